@@ -1,0 +1,78 @@
+// Chromaswirler: a full-screen animated colour-pattern display.
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pattern/gallery.h"
+#include "platform/headless_machine.h"
+#include "platform/sdl_machine.h"
+#include "platform/services.h"
+#include "shell/command_line.h"
+#include "shell/program_run.h"
+
+namespace {
+constexpr const char* kVersion = "Chromaswirler v5";
+}
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    const auto command_line = cs::ParseCommandLine(arguments, error);
+    if (!command_line) {
+        std::cerr << error << '\n';
+        return 2;
+    }
+    if (command_line->help) {
+        std::cout << cs::UsageText();
+        return 0;
+    }
+    if (command_line->version) {
+        std::cout << kVersion << '\n';
+        return 0;
+    }
+    if (command_line->gallery) {
+        if (!cs::WritePatternGallery(*command_line->gallery, error)) {
+            std::cerr << "chromaswirler: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
+
+    platform::MachineOptions options;
+    options.fps = command_line->fps;
+    options.frame_limit = command_line->frames;
+    options.seed = command_line->seed;
+    options.keep_last_frame = command_line->png.has_value();
+
+    std::unique_ptr<platform::Machine> machine;
+    if (command_line->headless) {
+        platform::HeadlessOptions headless;
+        headless.machine = options;
+        headless.start_time = command_line->start_time;
+        auto h = std::make_unique<platform::HeadlessMachine>(headless);
+        if (command_line->keys) h->ScriptKeys(*command_line->keys);
+        machine = std::move(h);
+        platform::Machine::CatchTerminationSignals();
+    } else {
+        platform::SdlOptions sdl;
+        sdl.machine = options;
+        sdl.fullscreen = !command_line->window;
+        sdl.renderer = command_line->renderer;
+        machine = platform::CreateSdlMachine(sdl, error);
+        if (!machine) {
+            std::cerr << "chromaswirler: no display: " << error
+                      << " (try --headless to run without one)\n";
+            return 1;
+        }
+    }
+    platform::Install(machine.get());
+
+    cs::RunRequest request;
+    request.options = command_line->options;
+    request.png_path = command_line->png;
+    const int exit_code = cs::RunProgram(request, std::cout, std::cerr);
+
+    platform::Install(nullptr);
+    return exit_code;
+}

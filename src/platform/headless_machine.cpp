@@ -1,0 +1,77 @@
+#include "platform/headless_machine.h"
+
+namespace platform {
+
+namespace {
+constexpr std::uint64_t kMicrosecondsPerDay = 24ULL * 60 * 60 * 1000000;
+}
+
+HeadlessMachine::HeadlessMachine(const HeadlessOptions& options) : Machine(options.machine) {
+    SetClock(options.start_time);
+}
+
+void HeadlessMachine::ScriptKeys(std::string_view characters) {
+    for (char c : characters) script_.emplace_back(1, c);
+}
+
+void HeadlessMachine::ScriptKeyPress(std::string characters) {
+    script_.push_back(std::move(characters));
+}
+
+void HeadlessMachine::SetClock(const TimeOfDay& t) {
+    clock_us_ =
+        ((static_cast<std::uint64_t>(t.hours) * 60 + t.minutes) * 60 + t.seconds) * 1000000 +
+        static_cast<std::uint64_t>(t.hundredths) * 10000;
+}
+
+void HeadlessMachine::Pause(unsigned milliseconds) {
+    ThrowIfEndRequested();
+    clock_us_ += static_cast<std::uint64_t>(milliseconds) * 1000;
+    paused_ms_ += milliseconds;
+    ++pause_calls_;
+}
+
+void HeadlessMachine::WaitRetrace() {
+    ThrowIfEndRequested();
+    // Jump to the start of the next refresh (a refresh in progress does not count).
+    const std::uint64_t tick = clock_us_ * kRefreshesPerSecond / 1000000 + 1;
+    clock_us_ = (tick * 1000000 + kRefreshesPerSecond - 1) / kRefreshesPerSecond;
+    ++retraces_;
+}
+
+TimeOfDay HeadlessMachine::Now() {
+    const std::uint64_t us = clock_us_ % kMicrosecondsPerDay;
+    TimeOfDay t;
+    t.hours = static_cast<std::uint16_t>(us / 3600000000ULL);
+    t.minutes = static_cast<std::uint16_t>(us / 60000000ULL % 60);
+    t.seconds = static_cast<std::uint16_t>(us / 1000000ULL % 60);
+    t.hundredths = static_cast<std::uint16_t>(us / 10000ULL % 100);
+    return t;
+}
+
+void HeadlessMachine::Poll() {
+    // A scripted key arrives when the program next looks at an empty keyboard, so a display
+    // cycle shows its first frame before it sees the key.
+    if (Keys().Empty() && !script_.empty()) {
+        Keys().Press(script_.front());
+        script_.pop_front();
+    }
+    // A text screen polls for its key forever; with nothing left to type the run is over.
+    if (Keys().Empty() && script_.empty() && Mode() == VideoMode::Text) throw RunEnded();
+}
+
+void HeadlessMachine::WaitForInput() {
+    if (script_.empty()) throw RunEnded();  // no key can ever come
+}
+
+void HeadlessMachine::PaceFrame() {
+    const unsigned fps = Options().fps;
+    if (fps != 0 && shown_a_frame_) {
+        const std::uint64_t next = last_frame_us_ + (1000000 + fps - 1) / fps;
+        if (clock_us_ < next) clock_us_ = next;
+    }
+    shown_a_frame_ = true;
+    last_frame_us_ = clock_us_;
+}
+
+}  // namespace platform

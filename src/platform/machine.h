@@ -1,0 +1,222 @@
+// The PC that the program runs on: picture memory, colour registers, text mode, keyboard,
+// pause, clock and chance.
+//
+// The rest of the program talks to the hardware only through this class (or the free
+// functions of services.h that forward to the installed machine). Two back ends implement
+// it: an SDL window (sdl_machine.h) and a headless machine with a virtual clock
+// (headless_machine.h). Nothing above this folder can tell which one runs.
+//
+// The hardware state itself (picture memory, registers, text cells, type-ahead buffer) is
+// plain memory owned here, exactly as on the PC: a byte written to the picture memory or a
+// register changed is what the display shows at its next refresh, without anybody asking for
+// a present. The back ends only decide when the display refreshes, where keys come from and
+// how time passes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_buffer.h"
+
+namespace platform {
+
+// One colour register: three 6-bit intensities, 0 (none) to 63 (full).
+struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+enum class VideoMode : std::uint8_t { Text, Graphics };
+
+struct TimeOfDay {
+    std::uint16_t hours = 0;
+    std::uint16_t minutes = 0;
+    std::uint16_t seconds = 0;
+    std::uint16_t hundredths = 0;
+};
+
+// One character cell of the 80 x 25 text mode. The character is a Unicode code point; the
+// font renders every character the program writes, box drawing included.
+struct TextCell {
+    char32_t character = U' ';
+    std::uint8_t colour = 7;
+    friend bool operator==(const TextCell&, const TextCell&) = default;
+};
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr std::size_t kScreenBytes = 64000;
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+inline constexpr int kRegisterCount = 256;
+
+using Registers = std::array<Colour, kRegisterCount>;
+using PictureMemory = std::array<std::uint8_t, kScreenBytes>;
+using TextCells = std::array<TextCell, kTextColumns * kTextRows>;
+
+// The register through which text colour c (0 to 15) shows in the text mode: text colours
+// 0 to 5, 6, 7 and 8 to 15 go through registers 0 to 5, 20, 7 and 56 to 63.
+constexpr std::uint8_t TextColourRegister(std::uint8_t text_colour) {
+    constexpr std::array<std::uint8_t, 16> kMap = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                   56, 57, 58, 59, 60, 61, 62, 63};
+    return kMap[text_colour & 15];
+}
+
+// Thrown out of a waiting or polling call when the run has to end now: the window was
+// closed, SIGINT or SIGTERM arrived, or a headless script ran out while the program waits
+// for a key that can never come. The program run catches it and goes through its normal
+// shutdown.
+class RunEnded : public std::exception {
+  public:
+    const char* what() const noexcept override { return "the run was ended"; }
+};
+
+// A picture as the display showed it: indices and the registers they went through.
+struct ShownPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> indices;
+    Registers registers{};
+};
+
+struct MachineOptions {
+    // Frames a second that FrameShown paces the display cycle to; 0 means unpaced.
+    unsigned fps = 60;
+    // Ends the run after this many frames shown, as if the space bar had been pressed.
+    std::optional<unsigned long> frame_limit;
+    // Seed of the random generator; without it the time of day seeds it.
+    std::optional<std::uint64_t> seed;
+    // Keep a copy of every frame shown, so that the last one can be exported.
+    bool keep_last_frame = false;
+};
+
+class Machine {
+  public:
+    explicit Machine(const MachineOptions& options);
+    virtual ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // ---- Picture memory and colour registers: plain memory, shown as it stands.
+    std::uint8_t* Picture() { return picture_.data(); }
+    const PictureMemory& PictureBytes() const { return picture_; }
+    Colour* ColourRegisters() { return registers_.data(); }
+    const Registers& RegisterValues() const { return registers_; }
+
+    // ---- Video modes. A switch clears the picture (or the text) and loads the adapter's
+    // default colours into the registers, as the BIOS mode set did.
+    VideoMode Mode() const { return mode_; }
+    void SetGraphicsMode();
+    void SetTextMode();
+
+    // ---- Text console of the 80 x 25 text mode. Writes go at the cursor in the current
+    // text colour; a line end at the bottom row scrolls the screen up by one row.
+    void ClearText();
+    void SetTextColour(std::uint8_t colour) { text_colour_ = colour & 15; }
+    std::uint8_t TextColour() const { return text_colour_; }
+    void Write(std::string_view utf8);
+    void EndLine();
+    const TextCells& Text() const { return text_; }
+    int CursorRow() const { return cursor_row_; }
+    int CursorColumn() const { return cursor_column_; }
+    // The text of one row without trailing blanks, as UTF-8 (for tests and tools).
+    std::string TextRow(int row) const;
+
+    // ---- Keyboard. Characters as the PC delivered them; a cursor or function key is a zero
+    // character followed by its scan code. Both calls give the back end a chance to take in
+    // input and may throw RunEnded.
+    bool KeyPressed();
+    // Reads one character, waiting for one if none is there.
+    char ReadKey();
+    KeyBuffer& Keys() { return keys_; }
+
+    // ---- Time. Each may throw RunEnded.
+    // Pauses for the given number of milliseconds.
+    virtual void Pause(unsigned milliseconds) = 0;
+    // Returns at the start of the next display refresh: one return per refreshed frame.
+    virtual void WaitRetrace() = 0;
+    // The display cycle calls this right after it copied a finished frame onto the Screen.
+    // It paces the frames to the configured rate and counts them for the frame limit.
+    void FrameShown();
+    virtual TimeOfDay Now() = 0;
+
+    // ---- Chance: uniform reals in [0, 1) from one generator.
+    void Seed(std::uint64_t seed) { generator_.seed(seed); }
+    double Random() {
+        // 53 random bits scaled by 2^-53: exactly uniform on the doubles of [0, 1), and never 1.
+        return static_cast<double>(generator_() >> 11) * 0x1.0p-53;
+    }
+    // Seeds from the option's seed if there is one, else from the time of day.
+    void SeedFromTimeOfDay();
+
+    // ---- The last picture the display showed, for export. Called when the run ends,
+    // before the shutdown leaves graphics: in text mode it is the text screen rendered as the
+    // window shows it (640 x 400), else the last frame shown by the display cycle (or the
+    // picture memory as it stands, if no frame was shown yet).
+    ShownPicture CaptureShownPicture() const;
+    // The text screen rendered at 8 x 16 pixels a cell, each pixel the register index of
+    // its text colour (0 for the background).
+    ShownPicture RenderTextScreen() const;
+
+    // Closes the display at the end of the run, so that the terminal the program was started
+    // from shows what the run writes last.
+    virtual void CloseDisplay() {}
+
+    unsigned long FramesShown() const { return frames_shown_; }
+    const MachineOptions& Options() const { return options_; }
+
+    // Asks the run to end at the next waiting or polling call (signals, window close).
+    static void RequestEnd();
+    static bool EndRequested();
+    static void ClearEndRequest();
+    // Installs SIGINT and SIGTERM handlers that call RequestEnd.
+    static void CatchTerminationSignals();
+
+  protected:
+    // Takes in whatever input has arrived (keys into the buffer, a closed window) and shows
+    // the picture if a refresh is due. Throws RunEnded when the run must end.
+    virtual void Poll() = 0;
+    // Called by ReadKey while the buffer is empty: blocks until input may have arrived.
+    // Throws RunEnded when the run must end or when no key can ever come.
+    virtual void WaitForInput() = 0;
+    // Waits until the next frame may be shown, at the paced rate.
+    virtual void PaceFrame() = 0;
+    // Called after every mode switch, once the picture and registers are reset; a window
+    // back end opens its window at the first one, so that a run stopped by wrong options
+    // never shows one.
+    virtual void ModeChanged() {}
+    // Throws RunEnded if an end was requested.
+    void ThrowIfEndRequested() const;
+
+  private:
+    void PutCharacter(char32_t c);
+
+    MachineOptions options_;
+    PictureMemory picture_{};
+    Registers registers_{};
+    TextCells text_{};
+    VideoMode mode_ = VideoMode::Text;
+    std::uint8_t text_colour_ = 7;
+    int cursor_row_ = 0;
+    int cursor_column_ = 0;
+    KeyBuffer keys_;
+    std::mt19937_64 generator_;
+    unsigned long frames_shown_ = 0;
+    bool ending_by_frame_limit_ = false;
+    std::optional<ShownPicture> last_frame_;
+};
+
+// The adapter's default colours after a mode switch.
+Registers DefaultGraphicsRegisters();
+Registers DefaultTextRegisters();
+
+}  // namespace platform
