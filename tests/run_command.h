@@ -1,0 +1,48 @@
+// Runs a shell command and collects what it wrote and how it ended (for tests that start
+// the program itself).
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace cs::testing {
+
+struct CommandResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline CommandResult RunCommand(const std::string& command) {
+    static int counter = 0;
+    const std::string base =
+        ::testing::TempDir() + "cmd" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    const std::string full = command + " >" + base + ".out 2>" + base + ".err </dev/null";
+    const int status = std::system(full.c_str());
+    CommandResult r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadWholeFile(base + ".out");
+    r.err = ReadWholeFile(base + ".err");
+    std::remove((base + ".out").c_str());
+    std::remove((base + ".err").c_str());
+    return r;
+}
+
+inline std::string Binary() {
+    return CHROMASWIRLER_BINARY;
+}
+
+}  // namespace cs::testing

@@ -1,0 +1,154 @@
+#include "shell/program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/png_writer.h"
+#include "run_command.h"
+#include "shell/quotations.h"
+#include "test_machine.h"
+
+namespace cs {
+namespace {
+
+class ProgramRunTest : public testing::MachineTest {
+  protected:
+    int Run(std::vector<std::string> options, const std::string& keys) {
+        machine().ScriptKeys(keys);
+        RunRequest request;
+        request.options = std::move(options);
+        out_.str("");
+        err_.str("");
+        return RunProgram(request, out_, err_);
+    }
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(ProgramRunTest, SpaceDuringTheFirstCycleEndsWithTheBannerAndNoScreen) {
+    EXPECT_EQ(Run({"Quotes:Off"}, " "), 0);
+    EXPECT_EQ(out_.str(), "Chromaswirler v5\n\n");
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(LastKey, ' ');
+    EXPECT_GE(machine().FramesShown(), 1u);  // the cycle showed a frame before it saw the key
+    EXPECT_EQ(machine().Mode(), platform::VideoMode::Text);
+}
+
+TEST_F(ProgramRunTest, WithQuotesOnOneQuotationFollowsTheEmptyLine) {
+    EXPECT_EQ(Run({}, " "), 0);
+    const std::string text = out_.str();
+    ASSERT_EQ(text.rfind("Chromaswirler v5\n\n", 0), 0u);
+    const std::string quotation = text.substr(18);
+    bool found = false;
+    for (const Quotation& entry : Quotations()) {
+        std::string lines;
+        for (std::string_view line : entry) (lines += line) += '\n';
+        found = found || lines == quotation;
+    }
+    EXPECT_TRUE(found) << quotation;
+}
+
+TEST_F(ProgramRunTest, WrongOptionsStopBeforeTheGraphicsWithTheirMessages) {
+    EXPECT_EQ(Run({"Delay:5", "Mirror:0", "Res:Mediumish", "LPS:0"}, " "), 2);
+    EXPECT_EQ(err_.str(), "The mirrors value is incorrect\nThe LPS value is incorrect\n");
+    EXPECT_EQ(out_.str(), "");  // no banner, no quotation
+    EXPECT_EQ(machine().Mode(), platform::VideoMode::Text);
+    EXPECT_EQ(machine().FramesShown(), 0u);
+    EXPECT_EQ(OptionError, "Yes");
+}
+
+TEST_F(ProgramRunTest, StartUpSetsDefaultsAndSwitchesAllPatternsOn) {
+    EXPECT_EQ(Run({"Timer:0", "Quotes:Off"}, " "), 0);
+    EXPECT_EQ(Settings.Timer, 0);
+    EXPECT_EQ(Settings.LPS, 100);
+    for (std::uint8_t flag : PatternEnabled) EXPECT_EQ(flag, 1);
+    EXPECT_EQ(ColumnToRow[159], 99);
+}
+
+TEST_F(ProgramRunTest, TheStartPatternIsTheFirstDraw) {
+    // With the same seed, the first random real decides the pattern: int(r * 69).
+    platform::HeadlessOptions options;
+    options.machine.seed = 99;
+    Restart(options);
+    platform::HeadlessMachine probe(options);
+    probe.SeedFromTimeOfDay();
+    const auto expected = static_cast<int>(probe.Random() * 69);
+    machine().ScriptKeys("O");  // keeps the pattern through the first cycle
+    RunRequest request;
+    request.options = {"Quotes:Off"};
+    RunProgram(request, out_, err_);
+    EXPECT_EQ(Settings.Pattern, expected);
+}
+
+TEST_F(ProgramRunTest, ARunEndedOnATextScreenStillShutsDownNormally) {
+    // "O" opens the configuration screen; the script then runs out while it waits.
+    EXPECT_EQ(Run({"Quotes:Off"}, "O"), 0);
+    EXPECT_EQ(out_.str(), "Chromaswirler v5\n\n");
+}
+
+TEST_F(ProgramRunTest, FrameLimitEndsTheRunAfterThatFrame) {
+    platform::HeadlessOptions options;
+    options.machine.frame_limit = 5;
+    Restart(options);
+    EXPECT_EQ(Run({"Quotes:Off", "Mirror:9"}, ""), 0);
+    EXPECT_EQ(machine().FramesShown(), 5u);
+    EXPECT_EQ(LastKey, ' ');
+    EXPECT_EQ(out_.str(), "Chromaswirler v5\n\n");
+}
+
+TEST(CommandLineRunTest, FlagsHelpVersionAndErrors) {
+    using testing::RunCommand;
+    const auto help = RunCommand(testing::Binary() + " --help");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    const auto version = RunCommand(testing::Binary() + " --version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "Chromaswirler v5\n");
+    const auto unknown = RunCommand(testing::Binary() + " --bogus Delay:1");
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_EQ(unknown.err, "chromaswirler: unknown flag --bogus (see --help)\n");
+    EXPECT_EQ(unknown.out, "");
+    const auto wrong = RunCommand(testing::Binary() + " --headless Delay:300 Timer:x");
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_EQ(wrong.err, "The delay value is incorrect\n");
+    EXPECT_EQ(wrong.out, "");
+}
+
+TEST(CommandLineRunTest, HeadlessExportWritesTheLastFrameAsIndexedPng) {
+    const std::string png = ::testing::TempDir() + "last_frame.png";
+    std::remove(png.c_str());
+    const auto run = testing::RunCommand(testing::Binary() +
+                                         " --headless --seed 3 --frames 2 Quotes:Off --png " + png);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "Chromaswirler v5\n\n");
+    platform::ShownPicture picture;
+    std::string error;
+    ASSERT_TRUE(platform::ReadIndexedPng(png, picture, error)) << error;
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 200);
+    EXPECT_EQ(picture.indices.size(), 64000u);
+}
+
+TEST(CommandLineRunTest, ExportFailureIsReportedAfterTheEndText) {
+    const auto run = testing::RunCommand(
+        testing::Binary() + " --headless --frames 1 Quotes:Off --png /nonexistent/x.png");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "Chromaswirler v5\n\n");
+    EXPECT_NE(run.err.find("/nonexistent/x.png"), std::string::npos);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+}
+
+TEST(CommandLineRunTest, SameSeedSameRun) {
+    const std::string a = ::testing::TempDir() + "seed_a.png";
+    const std::string b = ::testing::TempDir() + "seed_b.png";
+    const std::string args = " --headless --seed 11 --frames 3 Mirror:2 Palette:Bars --png ";
+    const auto run_a = testing::RunCommand(testing::Binary() + args + a);
+    const auto run_b = testing::RunCommand(testing::Binary() + args + b);
+    EXPECT_EQ(run_a.exit_code, 0);
+    EXPECT_EQ(run_a.out, run_b.out);  // the same quotation
+    EXPECT_EQ(testing::ReadWholeFile(a), testing::ReadWholeFile(b));
+}
+
+}  // namespace
+}  // namespace cs

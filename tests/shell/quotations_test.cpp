@@ -1,0 +1,63 @@
+#include "shell/quotations.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "test_machine.h"
+
+namespace cs {
+namespace {
+
+TEST(QuotationsTest, EveryEntryHasTheFormOfTheTable) {
+    int without_attribution = 0;
+    for (const Quotation& entry : Quotations()) {
+        ASSERT_GE(entry.size(), 1u);
+        ASSERT_LE(entry.size(), 14u);
+        for (std::string_view line : entry) {
+            EXPECT_FALSE(line.empty());
+            EXPECT_LE(line.size(), 79u) << line;  // ASCII only, so bytes are characters
+            for (char c : line) EXPECT_TRUE(c >= 32 && c < 127) << line;
+        }
+        const std::string_view last = entry.back();
+        const bool attributed = last.rfind(" - ", 0) == 0 && last.size() > 3;
+        if (!attributed) {
+            ++without_attribution;
+            EXPECT_EQ(entry.size(), 1u) << "only a single-line entry may lack an attribution";
+        }
+        for (std::size_t i = 0; i + 1 < entry.size(); ++i) {
+            EXPECT_NE(entry[i].rfind(" - ", 0), 0u) << "attribution only on the last line";
+        }
+    }
+    EXPECT_EQ(without_attribution, 1);
+}
+
+TEST(QuotationsTest, NoQuotationAppearsTwice) {
+    std::set<std::string_view> first_lines;
+    for (const Quotation& entry : Quotations()) first_lines.insert(entry.front());
+    EXPECT_EQ(first_lines.size(), Quotations().size());
+}
+
+class WriteQuotationTest : public testing::MachineTest {};
+
+TEST_F(WriteQuotationTest, WritesTheEntryThatTheDrawChooses) {
+    // Every entry can be chosen; each draw picks int(r * 47).
+    std::set<std::string> seen;
+    for (int run = 0; run < 2000; ++run) {
+        machine().Seed(static_cast<std::uint64_t>(run));
+        const double r = machine().Random();
+        const auto k = static_cast<std::size_t>(r * kQuotationCount);
+        machine().Seed(static_cast<std::uint64_t>(run));
+        std::ostringstream out;
+        WriteQuotation(out);
+        std::string expected;
+        for (std::string_view line : Quotations()[k]) (expected += line) += '\n';
+        ASSERT_EQ(out.str(), expected);
+        seen.insert(out.str());
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kQuotationCount));
+}
+
+}  // namespace
+}  // namespace cs
