@@ -1,0 +1,64 @@
+#include "pattern/pattern_formulas.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "pattern/pattern_table.h"
+#include "shell/settings.h"
+
+namespace cs {
+
+namespace {
+
+using formula::kPatternFormulas;
+using formula::PatternFormula;
+using formula::Real;
+
+// N mod 256 is the low 8 bits of N in two's complement, which the conversion to an unsigned
+// byte gives.
+inline std::uint8_t ColourOf(const PatternFormula& formula, Real x, Real y) {
+    return static_cast<std::uint8_t>(formula.N(TruncateToInt32(formula.E(x, y))));
+}
+
+// One column of one pattern. The formula is a compile-time constant here, so it is inlined
+// into the loop and the compiler may keep the terms that depend on x alone out of it; the
+// result is the same as ColourOf at each pixel, operation for operation.
+template <std::size_t Pattern>
+void EvaluateColumn(int x, std::span<std::uint8_t, kFieldRows> colours) {
+    constexpr PatternFormula formula = kPatternFormulas[Pattern];
+    const Real column = x;
+    for (int y = 0; y < kFieldRows; ++y) colours[y] = ColourOf(formula, column, y);
+}
+
+using ColumnFunction = void (*)(int, std::span<std::uint8_t, kFieldRows>);
+
+template <std::size_t... Patterns>
+constexpr std::array<ColumnFunction, sizeof...(Patterns)> ColumnFunctions(
+    std::index_sequence<Patterns...>) {
+    return {&EvaluateColumn<Patterns>...};
+}
+
+constexpr std::array<ColumnFunction, kPatternCount> kColumnFunctions =
+    ColumnFunctions(std::make_index_sequence<kPatternCount>());
+
+}  // namespace
+
+std::uint8_t PatternColourOf(std::uint8_t pattern, std::int16_t x, std::int16_t y) {
+    if (pattern >= kPatternCount) return 0;
+    return ColourOf(kPatternFormulas[pattern], x, y);
+}
+
+std::uint8_t PatternColour(std::int16_t x, std::int16_t y) {
+    return PatternColourOf(Settings.Pattern, x, y);
+}
+
+void PatternColumn(std::uint8_t pattern, int x, std::span<std::uint8_t, kFieldRows> colours) {
+    if (pattern >= kPatternCount) {
+        std::fill(colours.begin(), colours.end(), std::uint8_t{0});
+        return;
+    }
+    kColumnFunctions[pattern](x, colours);
+}
+
+}  // namespace cs

@@ -1,0 +1,108 @@
+// The 6-byte real of the pattern code and the exact conversions between it and the 80-bit
+// extended format in which all pattern arithmetic is done.
+//
+// A 6-byte real is a sign, an exponent byte with bias 129 (0 means the value is zero) and a
+// 40-bit significand whose leading one is implied in storage. Every real that crosses a
+// function boundary in the pattern code is rounded to it, and the pictures depend on the last
+// bit of that rounding, so the conversion here works on the bits of the extended value with
+// integer arithmetic: it is exact by construction and needs no change of the FPU's rounding
+// mode.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace cs {
+
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "the pattern arithmetic needs the 80-bit extended format as long double");
+
+// The extended format as it lies in memory: the 64-bit significand with its leading bit
+// stored, then the sign bit and the 15-bit exponent biased by 16383.
+struct ExtendedBits {
+    std::uint64_t significand = 0;
+    std::uint16_t sign_and_exponent = 0;
+};
+
+inline constexpr int kExtendedBias = 16383;
+
+inline ExtendedBits BitsOf(long double value) {
+    ExtendedBits bits;
+    std::memcpy(&bits.significand, &value, sizeof bits.significand);
+    std::memcpy(&bits.sign_and_exponent, reinterpret_cast<const unsigned char*>(&value) + 8,
+                sizeof bits.sign_and_exponent);
+    return bits;
+}
+
+inline long double FromBits(const ExtendedBits& bits) {
+    long double value = 0.0L;
+    std::memcpy(&value, &bits.significand, sizeof bits.significand);
+    std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &bits.sign_and_exponent,
+                sizeof bits.sign_and_exponent);
+    return value;
+}
+
+struct SixByteReal {
+    // Value = significand * 2^(exponent - 129 - 39), negated if `negative`. The significand
+    // holds 40 bits with the leading one at bit 39, or 0 when the exponent is 0.
+    std::uint64_t significand = 0;
+    std::uint8_t exponent = 0;
+    bool negative = false;
+
+    static constexpr int kBias = 129;
+    static constexpr int kSignificandBits = 40;
+
+    // Exact: 40 significant bits and exponents 2^-128 to 2^126 all fit the extended format.
+    long double Widen() const {
+        if (exponent == 0) return 0.0L;
+        ExtendedBits bits;
+        bits.significand = significand << (64 - kSignificandBits);
+        bits.sign_and_exponent = static_cast<std::uint16_t>((negative ? 0x8000 : 0) |
+                                                            (exponent - kBias + kExtendedBias));
+        return FromBits(bits);
+    }
+};
+
+// Rounds to 40 significant bits, to nearest, a tie going away from zero; a magnitude below
+// 2^-128 (the smallest the exponent byte can express) becomes zero. Magnitudes from 2^127 up
+// cannot be held; the pattern code never comes near them.
+inline SixByteReal RoundToSixByteReal(long double value) {
+    const ExtendedBits bits = BitsOf(value);
+    const int power = (bits.sign_and_exponent & 0x7fff) - kExtendedBias;
+    if (power < -(SixByteReal::kBias - 1)) return SixByteReal{};  // zero, x87 denormals too
+
+    constexpr int kDropped = 64 - SixByteReal::kSignificandBits;
+    // Adding the highest dropped bit rounds the magnitude half up, which is a tie away from
+    // zero; the sign is kept apart, so this holds for negative values as well.
+    std::uint64_t significand =
+        (bits.significand >> kDropped) + ((bits.significand >> (kDropped - 1)) & 1);
+    int exponent = power + SixByteReal::kBias;
+    if (significand >> SixByteReal::kSignificandBits) {  // rounded up to the next power of two
+        significand >>= 1;
+        ++exponent;
+    }
+    return SixByteReal{significand, static_cast<std::uint8_t>(exponent),
+                       (bits.sign_and_exponent & 0x8000) != 0};
+}
+
+// R(v) of the formulas: v rounded to the 6-byte real in the middle of an expression.
+inline long double RoundedToSixByteReal(long double value) {
+    return RoundToSixByteReal(value).Widen();
+}
+
+// The value truncated towards zero to a 32-bit signed integer. Taken from the bits rather
+// than by a conversion instruction, which on the x87 would mean switching the rounding mode
+// twice per call. Outside the 32-bit range (never reached by the formulas) the result is
+// INT32_MIN, as the x87's own conversion gives.
+inline std::int32_t TruncateToInt32(long double value) {
+    const ExtendedBits bits = BitsOf(value);
+    const int power = (bits.sign_and_exponent & 0x7fff) - kExtendedBias;
+    if (power < 0) return 0;  // magnitude below 1, zero included
+    if (power > 30) return std::numeric_limits<std::int32_t>::min();
+    const auto magnitude = static_cast<std::int32_t>(bits.significand >> (63 - power));
+    return (bits.sign_and_exponent & 0x8000) ? -magnitude : magnitude;
+}
+
+}  // namespace cs

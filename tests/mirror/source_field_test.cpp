@@ -1,0 +1,175 @@
+#include "mirror/source_field.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "pattern/pattern_formulas.h"
+#include "pattern/trig_tables.h"
+#include "shell/settings.h"
+#include "test_machine.h"
+#include "video/surface.h"
+
+namespace cs {
+namespace {
+
+class SourceFieldTest : public testing::MachineTest {
+  protected:
+    static void SetUpTestSuite() { BuildTrigTables(); }
+
+    void SetUp() override {
+        MachineTest::SetUp();
+        AllocateDrawTarget();
+        AllocateSourceField();
+        FillSurface(DrawTarget, 0);
+        FillSurface(SourceField, 0);
+        Settings.Pattern = 31;
+        Settings.Mirror = 1;
+    }
+    void TearDown() override {
+        FreeDrawTarget();
+        FreeSourceField();
+        MachineTest::TearDown();
+    }
+
+    // The static each pixel should get, column by column and top to bottom, from a second
+    // generator seeded like the test machine's: the whole part of r * level, worked out here
+    // with floorl on the exact product.
+    static std::vector<int> ExpectedNoise(std::uint8_t level) {
+        platform::HeadlessMachine replay;
+        replay.Seed(12345);
+        std::vector<int> noise(kSurfaceBytes);
+        for (int x = 0; x < kFieldColumns; ++x)
+            for (int y = 0; y < kFieldRows; ++y)
+                noise[y * kFieldColumns + x] =
+                    static_cast<int>(floorl(static_cast<long double>(replay.Random()) * level));
+        return noise;
+    }
+
+    // How the test machine's generator stands after the 64,000 draws: its next draw.
+    static double DrawAfterTheField() {
+        platform::HeadlessMachine replay;
+        replay.Seed(12345);
+        for (std::size_t i = 0; i < kSurfaceBytes; ++i) replay.Random();
+        return replay.Random();
+    }
+
+    static void ExpectFieldIs(const std::vector<int>& noise) {
+        int differences = 0;
+        for (int x = 0; x < kFieldColumns; ++x) {
+            for (int y = 0; y < kFieldRows; ++y) {
+                const int expected = (PatternColour(x, y) + noise[y * kFieldColumns + x]) % 256;
+                if (GetPixel(x, y, SourceField) != expected && ++differences <= 3)
+                    ADD_FAILURE() << "(" << x << ", " << y << ")";
+            }
+        }
+        EXPECT_EQ(differences, 0);
+    }
+};
+
+TEST_F(SourceFieldTest, WithoutStaticTheFieldIsThePatternAndTheDrawsAreStillMade) {
+    for (const std::uint8_t level : {0, 1}) {
+        Restart({});
+        Settings.Pattern = 31;
+        Settings.Mirror = 1;
+        Settings.Static = level;
+        ComputeSourceField(1);
+        ExpectFieldIs(std::vector<int>(kSurfaceBytes, 0));
+        EXPECT_EQ(machine().Random(), DrawAfterTheField()) << "level " << int(level);
+    }
+}
+
+// Each pixel gets its own draw, in column order, and the sum wraps round the 256 indices.
+TEST_F(SourceFieldTest, StaticIsDrawnColumnByColumnAndWrapsRound) {
+    for (const std::uint8_t level : {200, 255}) {
+        Restart({});
+        Settings.Pattern = 5;
+        Settings.Mirror = 1;
+        Settings.Static = level;
+        ComputeSourceField(1);
+        const std::vector<int> noise = ExpectedNoise(level);
+        ExpectFieldIs(noise);
+        EXPECT_EQ(machine().Random(), DrawAfterTheField());
+        // The whole range 0 ... level - 1 turns up among 64,000 draws, and nothing beyond.
+        EXPECT_EQ(*std::min_element(noise.begin(), noise.end()), 0);
+        EXPECT_EQ(*std::max_element(noise.begin(), noise.end()), level - 1);
+    }
+}
+
+TEST_F(SourceFieldTest, StaticOfOneDrawIsTheWholePartOfItsProduct) {
+    const double largest_below_one = std::nextafter(1.0, 0.0);
+    EXPECT_EQ(StaticNoise(largest_below_one, 255), 254);  // never 255
+    EXPECT_EQ(StaticNoise(largest_below_one, 1), 0);
+    EXPECT_EQ(StaticNoise(largest_below_one, 0), 0);
+    EXPECT_EQ(StaticNoise(0.5, 200), 100);
+    EXPECT_EQ(StaticNoise(0.0, 255), 0);
+    // 0.7 * 10 is 7 in real numbers; the double nearest 0.7 lies below it, so 6.
+    EXPECT_EQ(StaticNoise(0.7, 10), 6);
+    EXPECT_EQ(WithStatic(200, 100), 44);
+    EXPECT_EQ(WithStatic(250, 10), 4);
+    EXPECT_EQ(WithStatic(3, 254), 1);
+}
+
+TEST_F(SourceFieldTest, ProgressBarRunsThroughTheColoursAcrossTheTopTwoRows) {
+    FillSurface(Screen, 7);
+    ComputeSourceField(1);
+    for (int x = 0; x < kFieldColumns; ++x) {
+        ASSERT_EQ(GetPixel(x, 0, Screen), x % 256) << x;
+        ASSERT_EQ(GetPixel(x, 1, Screen), x % 256) << x;
+    }
+    EXPECT_EQ(GetPixel(255, 0, Screen), 255);
+    EXPECT_EQ(GetPixel(300, 0, Screen), 44);
+    EXPECT_EQ(GetPixel(300, 1, Screen), 44);
+    // The rest of the Screen keeps what it showed.
+    const auto rest = Screen.subspan(2 * kFieldColumns);
+    EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](std::uint8_t c) { return c == 7; }));
+}
+
+TEST_F(SourceFieldTest, ModesFourToSevenStartFromACopyOfTheField) {
+    for (int mode = 1; mode <= 9; ++mode) {
+        FillSurface(DrawTarget, 0);
+        Settings.Mirror = static_cast<std::uint8_t>(mode);
+        Settings.Static = 40;
+        ComputeSourceField(1);
+        const bool copied = mode >= 4 && mode <= 7;
+        if (copied) {
+            EXPECT_TRUE(std::equal(DrawTarget.begin(), DrawTarget.end(), SourceField.begin()))
+                << "mode " << mode;
+        } else {
+            EXPECT_TRUE(std::all_of(DrawTarget.begin(), DrawTarget.end(),
+                                    [](std::uint8_t c) { return c == 0; }))
+                << "mode " << mode;
+        }
+    }
+}
+
+// Spread over threads, the field, the bar and the generator end exactly as in one thread.
+TEST_F(SourceFieldTest, ThreadsChangeNothing) {
+    for (const std::uint8_t pattern : {0, 42, 63}) {
+        Restart({});
+        Settings.Pattern = pattern;
+        Settings.Mirror = 5;
+        Settings.Static = 77;
+        ComputeSourceField(1);
+        const std::vector<std::uint8_t> one(SourceField.begin(), SourceField.end());
+        const std::vector<std::uint8_t> bar(Screen.begin(), Screen.begin() + 640);
+        const double next = machine().Random();
+
+        Restart({});
+        Settings.Pattern = pattern;
+        Settings.Mirror = 5;
+        Settings.Static = 77;
+        FillSurface(SourceField, 0);
+        FillSurface(DrawTarget, 0);
+        ComputeSourceField(8);
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), SourceField.begin())) << int(pattern);
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), DrawTarget.begin())) << int(pattern);
+        EXPECT_TRUE(std::equal(bar.begin(), bar.end(), Screen.begin())) << int(pattern);
+        EXPECT_EQ(machine().Random(), next);
+    }
+}
+
+}  // namespace
+}  // namespace cs
