@@ -60,7 +60,7 @@ struct LayoutRow {
 
 // clang-format off
 const std::array<LayoutRow, 23> kLayout = {{
-    // colour  text, or the text before the setting    setting           text after it
+    // colour, text (or the text before the setting), setting, text after it
     { 8, TitledFrameLine(" Chromaswirler Config ")},
     { 9, FrameLine("╚", "╝")},
     {10, "Current draw delay is-",              &Record::Delay,   "ms (0 to 255)"},
