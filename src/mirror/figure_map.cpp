@@ -1,0 +1,67 @@
+#include "mirror/figure_map.h"
+
+#include <array>
+#include <cassert>
+#include <optional>
+
+#include "mirror/figure_walk.h"
+#include "shell/settings.h"
+#include "video/surface.h"
+
+namespace cs {
+
+namespace {
+
+FigureMap BuildFigureMap(const MirrorFigure& figure) {
+    // Walk the figure once, letting every write overwrite the record of the pixel's writer.
+    constexpr std::int32_t kNotWritten = -1;
+    std::vector<std::int32_t> writer_line(kSurfaceBytes, kNotWritten);
+    std::vector<std::uint16_t> writer_window(kSurfaceBytes, 0);
+    for (int i = figure.I0; i <= figure.I1; ++i) {
+        WalkFigureLine(figure, i, [&](int j, int x, int width, int y) {
+            for (int n = 0; n < width; ++n) {
+                const std::size_t target = static_cast<std::size_t>(RowStart[y] + x + n);
+                writer_line[target] = i;
+                writer_window[target] = static_cast<std::uint16_t>(j * kSurfaceWidth + i);
+            }
+        });
+    }
+
+    FigureMap map;
+    map.first_line = figure.I0;
+    const int lines = figure.I1 - figure.I0 + 1;
+    std::vector<std::vector<FigurePixel>> by_line(static_cast<std::size_t>(lines));
+    // Collected in increasing target order, so each line writes DrawTarget front to back.
+    for (std::size_t target = 0; target < kSurfaceBytes; ++target) {
+        if (writer_line[target] == kNotWritten) continue;
+        by_line[static_cast<std::size_t>(writer_line[target] - figure.I0)].push_back(
+            {static_cast<std::uint16_t>(target), writer_window[target]});
+    }
+    for (const std::vector<FigurePixel>& line : by_line) {
+        map.line_start.push_back(static_cast<std::uint32_t>(map.pixels.size()));
+        map.pixels.insert(map.pixels.end(), line.begin(), line.end());
+    }
+    map.line_start.push_back(static_cast<std::uint32_t>(map.pixels.size()));
+    return map;
+}
+
+}  // namespace
+
+const FigureMap& MapOfFigure(const MirrorFigure& figure) {
+    // The scaled rows of modes 2 and 3 read ColumnToRow, so a map is kept together with the
+    // table it was built from; the program fills the table once at start-up, but a map must
+    // never outlive a table that was filled again differently.
+    struct KeptMap {
+        std::array<std::uint8_t, 160> column_to_row;
+        FigureMap map;
+    };
+    static std::vector<std::optional<KeptMap>> kept(MirrorFigures().size());
+    const auto index = static_cast<std::size_t>(&figure - MirrorFigures().data());
+    assert(index < kept.size() && "a figure of the figure table");
+    std::optional<KeptMap>& entry = kept[index];
+    if (!entry || entry->column_to_row != ColumnToRow)
+        entry = KeptMap{ColumnToRow, BuildFigureMap(figure)};
+    return entry->map;
+}
+
+}  // namespace cs
