@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pattern/pattern_formulas.h"
+#include "pattern/six_byte_real.h"
 #include "platform/services.h"
 #include "shell/settings.h"
 #include "video/surface.h"
@@ -16,8 +17,12 @@ namespace cs {
 
 namespace {
 
-// The static of every pixel in the order of the draws: column by column, top to bottom.
+// The static and the pattern colour of every pixel, column by column and top to bottom: the
+// order of the draws, and one unbroken run of bytes per column, so that threads computing
+// neighbouring columns do not write into the same cache lines (as they would in the surface,
+// where the pixels of a row lie side by side).
 std::array<std::uint8_t, kSurfaceBytes> g_noise;
+std::array<std::uint8_t, kSurfaceBytes> g_colours;
 
 void DrawStatic() {
     const std::uint8_t level = Settings.Static;
@@ -26,17 +31,28 @@ void DrawStatic() {
     for (std::uint8_t& noise : g_noise) noise = StaticNoise(platform::Random(), level);
 }
 
+std::span<std::uint8_t, kFieldRows> ColumnOf(std::array<std::uint8_t, kSurfaceBytes>& field,
+                                             int x) {
+    return std::span<std::uint8_t, kFieldRows>(&field[static_cast<std::size_t>(x) * kFieldRows],
+                                               kFieldRows);
+}
+
 // Columns are handed out one at a time, left to right. The bar pixels of a column are set
 // just before the column is computed, as the work gets there.
 void ComputeColumns(std::atomic<int>& next_column) {
-    std::array<std::uint8_t, kFieldRows> colours;
     const std::uint8_t pattern = Settings.Pattern;
     for (int x = next_column++; x < kFieldColumns; x = next_column++) {
         const auto bar = static_cast<std::uint8_t>(x);  // x mod 256
         PutPixel(x, 0, bar, Screen);
         PutPixel(x, 1, bar, Screen);
-        PatternColumn(pattern, x, colours);
-        const std::uint8_t* noise = &g_noise[static_cast<std::size_t>(x) * kFieldRows];
+        PatternColumn(pattern, x, ColumnOf(g_colours, x));
+    }
+}
+
+void StoreField() {
+    for (int x = 0; x < kFieldColumns; ++x) {
+        const auto colours = ColumnOf(g_colours, x);
+        const auto noise = ColumnOf(g_noise, x);
         for (int y = 0; y < kFieldRows; ++y)
             PutPixel(x, y, WithStatic(colours[y], noise[y]), SourceField);
     }
@@ -47,21 +63,24 @@ void ComputeColumns(std::atomic<int>& next_column) {
 std::uint8_t StaticNoise(double r, std::uint8_t level) {
     // In the extended format the product of a 53-bit r and an 8-bit level is exact, so it
     // never rounds up to the next whole number (or to `level` itself) as a double might.
-    return static_cast<std::uint8_t>(static_cast<long double>(r) * level);
+    return static_cast<std::uint8_t>(TruncateToInt64(static_cast<long double>(r) * level));
 }
 
 void ComputeSourceField(unsigned threads) {
-    // The pattern formulas draw no random numbers, so drawing all the static first gives
-    // every pixel the draw it would get in the interleaved order, and frees the columns to
-    // be computed in any order and on any thread.
-    DrawStatic();
+    // The pattern formulas draw no random numbers, so the 64,000 draws can be made apart from
+    // the colours, in their order, and each pixel still gets the draw it would get in the
+    // interleaved order. That frees the columns to be computed in any order and on any
+    // thread; the calling thread makes the draws while the helpers start on the columns, and
+    // then joins them.
     std::atomic<int> next_column{0};
     {
         std::vector<std::jthread> helpers;
         for (unsigned i = 1; i < threads; ++i)
             helpers.emplace_back([&next_column] { ComputeColumns(next_column); });
+        DrawStatic();
         ComputeColumns(next_column);
     }  // the helpers join here
+    StoreField();
     if (Settings.Mirror > 3 && Settings.Mirror < 8) CopySurface(SourceField, DrawTarget);
 }
 

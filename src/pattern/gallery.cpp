@@ -1,11 +1,126 @@
-// PLACEHOLDER until the gallery is built.
 #include "pattern/gallery.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pattern/pattern_formulas.h"
+#include "pattern/trig_tables.h"
+#include "platform/machine.h"
+#include "platform/png_writer.h"
+#include "platform/text_font.h"
+#include "shell/settings.h"
 
 namespace cs {
 
-bool WritePatternGallery(const std::string&, std::string& error) {
-    error = "the gallery is not built yet";
-    return false;
+namespace {
+
+// Ten cells across and seven down hold the 69 patterns; each cell is a number above a field
+// shown at half size (every second column of every second row).
+constexpr int kCellsAcross = 10;
+constexpr int kCellsDown = 7;
+constexpr int kShrink = 2;
+constexpr int kThumbnailWidth = kFieldColumns / kShrink;
+constexpr int kThumbnailHeight = kFieldRows / kShrink;
+constexpr int kGap = 8;
+constexpr int kLabelHeight = platform::kGlyphHeight;
+constexpr int kCellWidth = kThumbnailWidth + kGap;
+constexpr int kCellHeight = kLabelHeight + kThumbnailHeight + kGap;
+constexpr int kSheetWidth = kGap + kCellsAcross * kCellWidth;
+constexpr int kSheetHeight = kGap + kCellsDown * kCellHeight;
+static_assert(kCellsAcross * kCellsDown >= kPatternCount);
+
+// The sheet's palette: a closed loop through black, blue, cyan, green, white, yellow, red and
+// crimson, each stretch a straight run between its two colours. A formula's colour indices wrap
+// round the 256 many times, so a loop without a seam at 255 to 0 shows its bands as they are.
+// Index 0 (black) is also the background and index 128 (white) the numbers.
+struct PaletteKey {
+    int index;
+    std::uint8_t red, green, blue;  // 0 to 63
+};
+constexpr std::array<PaletteKey, 9> kPaletteKeys = {{
+    {0, 0, 0, 0},
+    {32, 0, 0, 48},
+    {64, 0, 40, 63},
+    {96, 20, 63, 40},
+    {128, 63, 63, 63},
+    {160, 63, 56, 0},
+    {192, 63, 16, 0},
+    {224, 40, 0, 24},
+    {256, 0, 0, 0},
+}};
+constexpr std::uint8_t kBackground = 0;
+constexpr std::uint8_t kLabelColour = 128;
+
+platform::Registers SheetPalette() {
+    platform::Registers registers{};
+    for (std::size_t k = 0; k + 1 < kPaletteKeys.size(); ++k) {
+        const PaletteKey& from = kPaletteKeys[k];
+        const PaletteKey& to = kPaletteKeys[k + 1];
+        const int span = to.index - from.index;
+        for (int i = from.index; i < to.index; ++i) {
+            const int t = i - from.index;
+            auto blend = [&](int a, int b) {
+                return static_cast<std::uint8_t>(a + (b - a) * t / span);
+            };
+            registers[i] = {blend(from.red, to.red), blend(from.green, to.green),
+                            blend(from.blue, to.blue)};
+        }
+    }
+    return registers;
+}
+
+class Sheet {
+  public:
+    Sheet() {
+        picture_.width = kSheetWidth;
+        picture_.height = kSheetHeight;
+        picture_.indices.assign(static_cast<std::size_t>(kSheetWidth) * kSheetHeight, kBackground);
+        picture_.registers = SheetPalette();
+    }
+
+    void Put(int x, int y, std::uint8_t colour) {
+        picture_.indices[static_cast<std::size_t>(y) * kSheetWidth + x] = colour;
+    }
+
+    void DrawText(int left, int top, const std::string& text) {
+        for (const char c : text) {
+            const platform::Glyph& glyph = platform::GlyphFor(static_cast<unsigned char>(c));
+            for (int row = 0; row < platform::kGlyphHeight; ++row)
+                for (int column = 0; column < platform::kGlyphWidth; ++column)
+                    if (glyph[row] & (0x80 >> column)) Put(left + column, top + row, kLabelColour);
+            left += platform::kGlyphWidth;
+        }
+    }
+
+    void DrawThumbnail(int left, int top, std::uint8_t pattern) {
+        std::array<std::uint8_t, kFieldRows> column;
+        for (int x = 0; x < kFieldColumns; x += kShrink) {
+            PatternColumn(pattern, x, column);
+            for (int y = 0; y < kFieldRows; y += kShrink)
+                Put(left + x / kShrink, top + y / kShrink, column[y]);
+        }
+    }
+
+    const platform::ShownPicture& Picture() const { return picture_; }
+
+  private:
+    platform::ShownPicture picture_;
+};
+
+}  // namespace
+
+bool WritePatternGallery(const std::string& path, std::string& error) {
+    // The formulas need nothing but the tables: no machine, no display.
+    BuildTrigTables();
+    Sheet sheet;
+    for (int pattern = 0; pattern < kPatternCount; ++pattern) {
+        const int left = kGap + (pattern % kCellsAcross) * kCellWidth;
+        const int top = kGap + (pattern / kCellsAcross) * kCellHeight;
+        sheet.DrawText(left, top, std::to_string(pattern));
+        sheet.DrawThumbnail(left, top + kLabelHeight, static_cast<std::uint8_t>(pattern));
+    }
+    return platform::WriteIndexedPng(path, sheet.Picture(), error);
 }
 
 }  // namespace cs

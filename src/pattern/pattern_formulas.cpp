@@ -21,14 +21,19 @@ inline std::uint8_t ColourOf(const PatternFormula& formula, Real x, Real y) {
     return static_cast<std::uint8_t>(formula.N(TruncateToInt32(formula.E(x, y))));
 }
 
-// One column of one pattern. The formula is a compile-time constant here, so it is inlined
-// into the loop and the compiler may keep the terms that depend on x alone out of it; the
-// result is the same as ColourOf at each pixel, operation for operation.
+// One column of one pattern. The formula comes in as a template argument, so that it is
+// compiled into the loop, where the compiler may keep the terms that depend on x alone out
+// of it; the result is still ColourOf at each pixel, operation for operation.
+template <Real (*E)(Real, Real), std::int32_t (*N)(std::int32_t)>
+[[gnu::flatten]] void EvaluateColumnOf(int x, std::span<std::uint8_t, kFieldRows> colours) {
+    const Real column = x;
+    for (int y = 0; y < kFieldRows; ++y)
+        colours[y] = static_cast<std::uint8_t>(N(TruncateToInt32(E(column, y))));
+}
+
 template <std::size_t Pattern>
 void EvaluateColumn(int x, std::span<std::uint8_t, kFieldRows> colours) {
-    constexpr PatternFormula formula = kPatternFormulas[Pattern];
-    const Real column = x;
-    for (int y = 0; y < kFieldRows; ++y) colours[y] = ColourOf(formula, column, y);
+    EvaluateColumnOf<kPatternFormulas[Pattern].E, kPatternFormulas[Pattern].N>(x, colours);
 }
 
 using ColumnFunction = void (*)(int, std::span<std::uint8_t, kFieldRows>);

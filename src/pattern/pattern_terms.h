@@ -20,55 +20,55 @@ using Real = long double;
 
 // The table lookups; the argument is rounded to the 6-byte real first, as at every function
 // boundary of the pattern code.
-inline Real S(Real a) {
+[[gnu::always_inline]] inline Real S(Real a) {
     return TableSin(RoundToSixByteReal(a));
 }
-inline Real C(Real a) {
+[[gnu::always_inline]] inline Real C(Real a) {
     return TableCos(RoundToSixByteReal(a));
 }
 
 // The value rounded to the 6-byte real in the middle of a formula.
-inline Real R(Real v) {
+[[gnu::always_inline]] inline Real R(Real v) {
     return RoundedToSixByteReal(v);
 }
 
 // A whole-number term computed in signed 16-bit arithmetic: the exact value (a whole number
 // well inside 32 bits) reduced modulo 65,536 into -32,768 ... 32,767. The conversion to a
 // narrower signed type is modular in C++20, so the wrap is defined behaviour.
-inline Real W(Real e) {
+[[gnu::always_inline]] inline Real W(Real e) {
     return static_cast<std::int16_t>(TruncateToInt32(e));
 }
 
 // The full-precision functions of the extended format (the long double overloads), not the
 // table lookups. Named as the formulas name them; only six patterns use them.
-inline Real sin(Real a) {
+[[gnu::always_inline]] inline Real sin(Real a) {
     return std::sin(a);
 }
-inline Real cos(Real a) {
+[[gnu::always_inline]] inline Real cos(Real a) {
     return std::cos(a);
 }
-inline Real sqrt(Real a) {
+[[gnu::always_inline]] inline Real sqrt(Real a) {
     return std::sqrt(a);
 }
 
 // The shared terms, each computed afresh inside the formula that uses it.
 // clang-format off
-inline Real A1(Real x, Real y) { return S((x + 200) / (S(50 * y) - 30) + C((2 * x + y + 100) / 20)); }
-inline Real A2(Real x, Real y) { return S((x + 200) / ((S(50 * y) - 30) * 2) + C((2 * x + y + 100) / 40)); }
-inline Real A3(Real x, Real y) { return S((x / 4 + 150) / (S(12.5L * y) - 30) + C((x / 4 + 200 + y / 8) / 10)); }
-inline Real B(Real x, Real y)  { return S(x / 100) * S(y / 65); }
-inline Real G(Real x, Real y)  { return S(x / 15) * C(y / 15); }
-inline Real V(Real x, Real y)  { return S(x / (y + 50) + C((x + y) / 10)); }
-inline Real F(Real x, Real y)  { return S((x + 70) / (y + 70) + C(x / 50) - S(y / 30)); }
-inline Real Q1(Real x, Real y) { return S(x / 51) / S((y + 1) / 32); }
-inline Real Q2(Real x, Real y) { return S(x / 101) / S((y + 1) / 63); }
-inline Real D(Real x, Real y)  { return S(6 * y / (x + 51)) * C((x + 50) / 200); }
-inline Real K(Real x, Real y)  { return C(30 * y + x / 20); }
-inline Real U(Real x, Real y)  { const Real u = (x / 12 + 200) * sqrt(y / 400); return u * u; }
-inline Real L(Real x, Real y)  { return (x / 5) * S(y / 2) + (y / 5) * S(x / 2); }
-inline Real H(Real x, Real y)  { return S(((y - 100) / 100) / S((x + 12) / 110)) * 40 + S(((x - 160) / 100) / C((y + 56) / 100)) * 40; }
-inline Real M1(Real x, Real y) { return (((319 - x) / 40) * (199 - y)) / 40; }
-inline Real M2(Real x, Real y) { return ((x / 40) * y) / 40; }
+[[gnu::always_inline]] inline Real A1(Real x, Real y) { return S((x + 200) / (S(50 * y) - 30) + C((2 * x + y + 100) / 20)); }
+[[gnu::always_inline]] inline Real A2(Real x, Real y) { return S((x + 200) / ((S(50 * y) - 30) * 2) + C((2 * x + y + 100) / 40)); }
+[[gnu::always_inline]] inline Real A3(Real x, Real y) { return S((x / 4 + 150) / (S(12.5L * y) - 30) + C((x / 4 + 200 + y / 8) / 10)); }
+[[gnu::always_inline]] inline Real B(Real x, Real y)  { return S(x / 100) * S(y / 65); }
+[[gnu::always_inline]] inline Real G(Real x, Real y)  { return S(x / 15) * C(y / 15); }
+[[gnu::always_inline]] inline Real V(Real x, Real y)  { return S(x / (y + 50) + C((x + y) / 10)); }
+[[gnu::always_inline]] inline Real F(Real x, Real y)  { return S((x + 70) / (y + 70) + C(x / 50) - S(y / 30)); }
+[[gnu::always_inline]] inline Real Q1(Real x, Real y) { return S(x / 51) / S((y + 1) / 32); }
+[[gnu::always_inline]] inline Real Q2(Real x, Real y) { return S(x / 101) / S((y + 1) / 63); }
+[[gnu::always_inline]] inline Real D(Real x, Real y)  { return S(6 * y / (x + 51)) * C((x + 50) / 200); }
+[[gnu::always_inline]] inline Real K(Real x, Real y)  { return C(30 * y + x / 20); }
+[[gnu::always_inline]] inline Real U(Real x, Real y)  { const Real u = (x / 12 + 200) * sqrt(y / 400); return u * u; }
+[[gnu::always_inline]] inline Real L(Real x, Real y)  { return (x / 5) * S(y / 2) + (y / 5) * S(x / 2); }
+[[gnu::always_inline]] inline Real H(Real x, Real y)  { return S(((y - 100) / 100) / S((x + 12) / 110)) * 40 + S(((x - 160) / 100) / C((y + 56) / 100)) * 40; }
+[[gnu::always_inline]] inline Real M1(Real x, Real y) { return (((319 - x) / 40) * (199 - y)) / 40; }
+[[gnu::always_inline]] inline Real M2(Real x, Real y) { return ((x / 40) * y) / 40; }
 // clang-format on
 
 }  // namespace cs::formula

@@ -9,6 +9,8 @@
 // mode.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -65,10 +67,22 @@ struct SixByteReal {
     }
 };
 
-// Rounds to 40 significant bits, to nearest, a tie going away from zero; a magnitude below
-// 2^-128 (the smallest the exponent byte can express) becomes zero. Magnitudes from 2^127 up
-// cannot be held; the pattern code never comes near them.
-inline SixByteReal RoundToSixByteReal(long double value) {
+// The value truncated towards zero to a 64-bit integer, by the x87's truncating store
+// (FISTTP, part of SSE3 and so of every x86-64 processor since 2005). The plain C++
+// conversion compiles, without SSE3 enabled, to two switches of the x87 rounding mode around
+// a rounding store, and each switch stalls the floating-point pipeline for longer than a whole
+// table lookup takes. Outside the 64-bit range the result is INT64_MIN.
+[[gnu::always_inline]] inline std::int64_t TruncateToInt64(long double value) {
+    std::int64_t whole;
+    asm("fisttpll %0" : "=m"(whole) : "t"(value) : "st");
+    return whole;
+}
+
+namespace six_byte_detail {
+
+// The rounding done on the stored bits of the value: exact for every magnitude, but slow on
+// the x87, where reading back the bytes of an 80-bit store stalls the pipeline.
+[[gnu::noinline, gnu::cold]] inline SixByteReal RoundFromBits(long double value) {
     const ExtendedBits bits = BitsOf(value);
     const int power = (bits.sign_and_exponent & 0x7fff) - kExtendedBias;
     if (power < -(SixByteReal::kBias - 1)) return SixByteReal{};  // zero, x87 denormals too
@@ -87,22 +101,54 @@ inline SixByteReal RoundToSixByteReal(long double value) {
                        (bits.sign_and_exponent & 0x8000) != 0};
 }
 
+}  // namespace six_byte_detail
+
+// Rounds to 40 significant bits, to nearest, a tie going away from zero; a magnitude below
+// 2^-128 (the smallest the exponent byte can express) becomes zero. Magnitudes from 2^127 up
+// cannot be held; the pattern code never comes near them.
+//
+// Nearly every value that the formulas round lies between 2^-10 and 2^22. For those the
+// magnitude is scaled by a power of two (exact) into a 64-bit fixed-point number whose whole
+// part keeps every bit down to the one below the 40th (the x87's truncating conversion drops
+// only bits further down). Rounding half up at that bit is a tie away from zero. The rest
+// go through the stored bits.
+[[gnu::always_inline]] inline SixByteReal RoundToSixByteReal(long double value) {
+    const long double magnitude = std::fabs(value);
+    if (magnitude >= 0x1p-10L && magnitude < 0x1p22L) {
+        // 2^50 keeps 50 bits after the point for magnitudes below 2^12, 2^40 keeps 40 above;
+        // either way the leading bit lands at 40 or higher and below 62.
+        const bool small = magnitude < 0x1p12L;
+        const int fraction_bits = small ? 50 : 40;
+        const long double scaled = magnitude * (small ? 0x1p50L : 0x1p40L);
+        const auto fixed = static_cast<std::uint64_t>(TruncateToInt64(scaled));
+        const int top = 63 - std::countl_zero(fixed);
+        constexpr int kKept = SixByteReal::kSignificandBits;
+        std::uint64_t significand =
+            (fixed + (std::uint64_t{1} << (top - kKept))) >> (top - kKept + 1);
+        int power = top - fraction_bits;
+        if (significand >> kKept) {  // rounded up to the next power of two
+            significand >>= 1;
+            ++power;
+        }
+        return SixByteReal{significand, static_cast<std::uint8_t>(power + SixByteReal::kBias),
+                           value < 0};
+    }
+    return six_byte_detail::RoundFromBits(value);
+}
+
 // R(v) of the formulas: v rounded to the 6-byte real in the middle of an expression.
-inline long double RoundedToSixByteReal(long double value) {
+[[gnu::always_inline]] inline long double RoundedToSixByteReal(long double value) {
     return RoundToSixByteReal(value).Widen();
 }
 
-// The value truncated towards zero to a 32-bit signed integer. Taken from the bits rather
-// than by a conversion instruction, which on the x87 would mean switching the rounding mode
-// twice per call. Outside the 32-bit range (never reached by the formulas) the result is
-// INT32_MIN, as the x87's own conversion gives.
-inline std::int32_t TruncateToInt32(long double value) {
-    const ExtendedBits bits = BitsOf(value);
-    const int power = (bits.sign_and_exponent & 0x7fff) - kExtendedBias;
-    if (power < 0) return 0;  // magnitude below 1, zero included
-    if (power > 30) return std::numeric_limits<std::int32_t>::min();
-    const auto magnitude = static_cast<std::int32_t>(bits.significand >> (63 - power));
-    return (bits.sign_and_exponent & 0x8000) ? -magnitude : magnitude;
+// The value truncated towards zero to a 32-bit signed integer; outside the 32-bit range (never
+// reached by the formulas) INT32_MIN, as the x87's own 32-bit conversion gives.
+[[gnu::always_inline]] inline std::int32_t TruncateToInt32(long double value) {
+    const std::int64_t whole = TruncateToInt64(value);
+    if (whole < std::numeric_limits<std::int32_t>::min() ||
+        whole > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(whole);
 }
 
 }  // namespace cs

@@ -31,7 +31,7 @@ void BuildTrigTables();
 // the extended multiply and the truncation give, without either. Callers keep abs(a) below
 // 2,147,483.648, where the product leaves the 32-bit range; beyond it the exact whole part is
 // still reduced up to 2^40, and from 2^40 on entry 0 is read.
-inline int TableIndex(const SixByteReal& a) {
+[[gnu::always_inline]] inline int TableIndex(const SixByteReal& a) {
     // abs(a) = significand * 2^(exponent - 168) lies in [2^(exponent - 129), 2^(exponent - 128)).
     constexpr int kScale = SixByteReal::kBias + SixByteReal::kSignificandBits - 1;
     // Below 2^-10, less than a thousandth: the whole part is 0 (and zero itself lands here).
@@ -43,10 +43,10 @@ inline int TableIndex(const SixByteReal& a) {
 
 // The table entries are single precision; the 6-byte real and the extended format both hold
 // them exactly, so they are returned widened.
-inline long double TableSin(const SixByteReal& a) {
+[[gnu::always_inline]] inline long double TableSin(const SixByteReal& a) {
     return SinTable[TableIndex(a)];
 }
-inline long double TableCos(const SixByteReal& a) {
+[[gnu::always_inline]] inline long double TableCos(const SixByteReal& a) {
     return CosTable[TableIndex(a)];
 }
 

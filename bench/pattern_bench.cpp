@@ -1,0 +1,73 @@
+// The time to compute one source field (64,000 pattern colours with their static draws) for
+// each of the 69 patterns, and for all 69 in a row, on one core and on every core.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "mirror/source_field.h"
+#include "pattern/trig_tables.h"
+#include "platform/headless_machine.h"
+#include "platform/services.h"
+#include "shell/settings.h"
+#include "video/surface.h"
+
+namespace {
+
+class FieldMachine {
+  public:
+    FieldMachine() {
+        platform::Install(&machine_);
+        machine_.Seed(1);
+        cs::ResetSharedState();
+        cs::SetDefaultSettings();
+        cs::InitVideo();
+        cs::BuildTrigTables();
+        cs::AllocateDrawTarget();
+        cs::AllocateSourceField();
+    }
+    ~FieldMachine() {
+        cs::FreeDrawTarget();
+        cs::FreeSourceField();
+        platform::Install(nullptr);
+    }
+
+  private:
+    platform::HeadlessMachine machine_;
+};
+
+unsigned AllCores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Arguments: pattern, threads (0 for every core).
+void BM_SourceField(benchmark::State& state) {
+    FieldMachine machine;
+    cs::Settings.Pattern = static_cast<std::uint8_t>(state.range(0));
+    const unsigned threads = state.range(1) ? static_cast<unsigned>(state.range(1)) : AllCores();
+    for (auto _ : state) {
+        cs::ComputeSourceField(threads);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_SourceField)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, cs::kPatternCount - 1, 1), {1, 0}})
+    ->ArgNames({"pattern", "threads"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AllPatterns(benchmark::State& state) {
+    FieldMachine machine;
+    const unsigned threads = state.range(0) ? static_cast<unsigned>(state.range(0)) : AllCores();
+    for (auto _ : state) {
+        for (int pattern = 0; pattern < cs::kPatternCount; ++pattern) {
+            cs::Settings.Pattern = static_cast<std::uint8_t>(pattern);
+            cs::ComputeSourceField(threads);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_AllPatterns)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
