@@ -19,6 +19,11 @@ class MirrorTest : public MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
+        PrepareDrawing();
+    }
+    // Everything but the machine itself, so that a test that restarts the machine with
+    // options of its own can set the rest up again.
+    void PrepareDrawing() {
         SetDefaultSettings();
         FillColumnToRow();
         PatternEnabled.fill(1);

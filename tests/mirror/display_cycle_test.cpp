@@ -1,0 +1,206 @@
+#include "mirror/display_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "mirror/mirror_test.h"
+#include "palette/palette_types.h"
+#include "pattern/trig_tables.h"
+
+namespace cs {
+namespace {
+
+constexpr std::uint64_t kMicrosecondsPerMinute = 60'000'000;
+
+std::uint64_t Microseconds(int hours, int minutes, int seconds, int hundredths = 0) {
+    return ((static_cast<std::uint64_t>(hours) * 60 + minutes) * 60 + seconds) * 1'000'000 +
+           static_cast<std::uint64_t>(hundredths) * 10'000;
+}
+
+// Display cycles on the headless machine: its clock moves only by pauses and by the pacing
+// of the frames at 60 a second. Mode 9 keeps the frames cheap.
+class DisplayCycleTest : public testing::MirrorTest {
+  protected:
+    static void SetUpTestSuite() { BuildTrigTables(); }
+    void SetUp() override {
+        MirrorTest::SetUp();
+        PrepareCycle();
+    }
+    void PrepareCycle() {
+        SetGraphicsMode();
+        Choose(9, "High");
+        BuildTricolorPalette();
+        Settings.Pattern = 7;
+        LastKey = 'q';  // as a closing screen leaves it
+    }
+    void SetClock(int hours, int minutes, int seconds, int hundredths = 0) {
+        machine().SetClock({static_cast<std::uint16_t>(hours), static_cast<std::uint16_t>(minutes),
+                            static_cast<std::uint16_t>(seconds),
+                            static_cast<std::uint16_t>(hundredths)});
+    }
+    static void OnlyEnabled(int pattern) {
+        PatternEnabled.fill(0);
+        PatternEnabled[static_cast<std::size_t>(pattern)] = 1;
+    }
+    std::uint64_t Clock() { return machine().ClockMicroseconds(); }
+};
+
+TEST_F(DisplayCycleTest, ATimerOfOneFromMinute59EndsInMinute0OfTheNextHour) {
+    SetClock(0, 59, 50);
+    Settings.Timer = 1;
+    RunDisplayCycle();
+    // The cycle ends after the first frame that finishes in minute 0, one frame interval
+    // at most past the full hour.
+    EXPECT_GE(Clock(), Microseconds(1, 0, 0));
+    EXPECT_LT(Clock(), Microseconds(1, 0, 0) + 16'667);
+    EXPECT_GT(machine().FramesShown(), 500u);  // ten seconds of frames at 60 a second
+    EXPECT_EQ(LastKey, 'q');                   // no key was read
+}
+
+TEST_F(DisplayCycleTest, TimerZeroEndsAfterTheFirstFrameWithoutReadingTheWaitingKey) {
+    SetClock(0, 10, 20);
+    Settings.Timer = 0;
+    machine().ScriptKeys("x");
+    RunDisplayCycle();
+    EXPECT_EQ(machine().FramesShown(), 1u);
+    EXPECT_EQ(LastKey, 'q');
+    EXPECT_FALSE(machine().Keys().Empty()) << "the key is still waiting";
+}
+
+TEST_F(DisplayCycleTest, TimerZeroReadsTheKeyWhenTheFrameEndsInAnotherMinute) {
+    // The frame's pause carries it from minute 10 into minute 11.
+    SetClock(0, 10, 59, 99);
+    Settings.Timer = 0;
+    Settings.Delay = 20;
+    machine().ScriptKeys("x");
+    RunDisplayCycle();
+    EXPECT_EQ(machine().FramesShown(), 1u);
+    EXPECT_EQ(LastKey, 'x');
+}
+
+TEST_F(DisplayCycleTest, AKeyThatArrivesInTheEndMinuteIsReadByTheNextCycle) {
+    SetClock(0, 59, 59, 99);
+    Settings.Timer = 1;
+    Settings.Delay = 20;  // the first frame ends in minute 0, the end minute
+    machine().ScriptKeys("x");
+    RunDisplayCycle();
+    EXPECT_EQ(machine().FramesShown(), 1u);
+    EXPECT_EQ(LastKey, 'q');
+    RunDisplayCycle();  // ends in minute 1; the key ends it after its first frame
+    EXPECT_EQ(machine().FramesShown(), 2u);
+    EXPECT_EQ(LastKey, 'x');
+}
+
+TEST_F(DisplayCycleTest, ATwoCharacterKeyIsReadOverTwoCycles) {
+    SetClock(0, 10, 0);
+    Settings.Timer = 1;
+    OnlyEnabled(40);
+    machine().ScriptKeyPress(std::string("\0P", 2));  // the down-arrow key
+    RunDisplayCycle();
+    EXPECT_EQ(LastKey, '\0');
+    EXPECT_EQ(Settings.Pattern, 40) << "the zero character chooses a new pattern";
+    PatternEnabled.fill(1);
+    RunDisplayCycle();
+    EXPECT_EQ(machine().FramesShown(), 2u);
+    EXPECT_EQ(LastKey, 'P');
+    EXPECT_EQ(Settings.Pattern, 40) << "\"P\" keeps it";
+}
+
+TEST_F(DisplayCycleTest, ScreenKeysKeepThePatternAndOtherKeysChooseAnEnabledOne) {
+    SetClock(0, 10, 0);
+    Settings.Timer = 1;
+    for (char key : std::string("OoPp")) {
+        Settings.Pattern = 7;
+        machine().ScriptKeys(std::string(1, key));
+        RunDisplayCycle();
+        EXPECT_EQ(LastKey, key);
+        EXPECT_EQ(Settings.Pattern, 7) << key;
+    }
+    for (char key : std::string("x q0")) {
+        Settings.Pattern = 7;
+        OnlyEnabled(23);
+        machine().ScriptKeys(std::string(1, key));
+        RunDisplayCycle();
+        EXPECT_EQ(LastKey, key);
+        EXPECT_EQ(Settings.Pattern, 23) << "after '" << key << "'";
+    }
+}
+
+TEST_F(DisplayCycleTest, OtherKeysDrawAgainEvenWhenThePatternIsStillOn) {
+    SetClock(0, 10, 0);
+    Settings.Timer = 1;
+    PatternEnabled.fill(0);
+    PatternEnabled[7] = 1;
+    PatternEnabled[50] = 1;
+    bool moved_on = false;
+    for (int n = 0; n < 20 && !moved_on; ++n) {
+        Settings.Pattern = 7;
+        machine().ScriptKeys("x");
+        RunDisplayCycle();
+        ASSERT_TRUE(Settings.Pattern == 7 || Settings.Pattern == 50);
+        moved_on = Settings.Pattern == 50;
+    }
+    EXPECT_TRUE(moved_on);
+}
+
+TEST_F(DisplayCycleTest, AScreenKeyAfterThePatternWasSwitchedOffChoosesAnEnabledOne) {
+    SetClock(0, 10, 0);
+    Settings.Timer = 1;
+    Settings.Pattern = 7;
+    OnlyEnabled(61);
+    machine().ScriptKeys("P");
+    RunDisplayCycle();
+    EXPECT_EQ(LastKey, 'P');
+    EXPECT_EQ(Settings.Pattern, 61);
+}
+
+TEST_F(DisplayCycleTest, ATimerOfSixtyOrMoreCountsMinutesAcrossTheHour) {
+    SetClock(0, 50, 0);
+    Settings.Timer = 90;
+    Settings.Delay = 255;  // long frames, so that ninety minutes take few of them
+    RunDisplayCycle();
+    EXPECT_GE(Clock(), Microseconds(2, 20, 0));
+    EXPECT_LT(Clock(), Microseconds(2, 20, 0) + 300'000);
+    EXPECT_EQ(LastKey, 'q');
+}
+
+TEST_F(DisplayCycleTest, EveryFrameIsCopiedToTheScreenBeforeTheMachineIsToldOfIt) {
+    platform::HeadlessOptions options;
+    options.machine.frame_limit = 3;  // then a space, as if typed after the third frame
+    options.machine.keep_last_frame = true;
+    Restart(options);
+    PrepareDrawing();
+    PrepareCycle();
+    Choose(1, "High");
+    SetClock(0, 10, 0);
+    Settings.Timer = 1;
+    RunDisplayCycle();
+    EXPECT_EQ(machine().FramesShown(), 3u);
+    EXPECT_EQ(LastKey, ' ');
+    const platform::ShownPicture shown = machine().CaptureShownPicture();
+    EXPECT_TRUE(std::equal(shown.indices.begin(), shown.indices.end(), DrawTarget.begin()));
+    EXPECT_TRUE(std::equal(Screen.begin(), Screen.end(), DrawTarget.begin()));
+    EXPECT_TRUE(DrawTargetInUse());
+    EXPECT_TRUE(SourceFieldInUse());
+}
+
+TEST_F(DisplayCycleTest, ModesFourToSevenDrawOverTheFieldAndTheOthersOverBlack) {
+    SetClock(0, 10, 0);
+    Settings.Timer = 0;
+    for (int mirror : {4, 8}) {
+        Choose(mirror, "High");
+        Settings.Pattern = 31;
+        RunDisplayCycle();
+        // Column 0 lies outside the figure of mode 4 and inside that of mode 8; column 319
+        // outside both.
+        for (int y = 0; y < kSurfaceHeight; ++y) {
+            const std::uint8_t expected = mirror == 4 ? GetPixel(319, y, SourceField) : 0;
+            ASSERT_EQ(GetPixel(319, y, DrawTarget), expected) << mirror << " row " << y;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cs
