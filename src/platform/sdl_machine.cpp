@@ -1,11 +1,198 @@
-// PLACEHOLDER until the window back end is built.
 #include "platform/sdl_machine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "platform/refresh_clock.h"
+#include "platform/sdl_display.h"
+#include "platform/sdl_keys.h"
 
 namespace platform {
 
-std::unique_ptr<Machine> CreateSdlMachine(const SdlOptions&, std::string& error) {
-    error = "the window back end is not built yet";
-    return nullptr;
+namespace {
+
+// The machine in a window, single-threaded: every call that waits or polls also takes in the
+// window's events and, when a refresh of the display is due, shows the picture as it stands.
+// So the picture shows by itself however the program spends its time (a 41-second frame of
+// per-line pauses, a screen waiting for a key), and the window can be moved, resized or
+// closed at any moment. Long waits sleep in slices of at most one refresh.
+class SdlMachine final : public Machine {
+  public:
+    SdlMachine(const SdlOptions& options, std::unique_ptr<SdlDisplay> display)
+        : Machine(options.machine),
+          display_(std::move(display)),
+          clock_(std::chrono::steady_clock::now(), display_->RefreshRate()),
+          pacer_(options.machine.fps) {
+        SDL_StartTextInput();
+    }
+
+    void Pause(unsigned milliseconds) override {
+        WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds));
+    }
+
+    void WaitRetrace() override { WaitUntil(clock_.NextStart(std::chrono::steady_clock::now())); }
+
+    TimeOfDay Now() override {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        const auto since_second =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) %
+            std::chrono::seconds(1);
+        TimeOfDay t;
+        t.hours = static_cast<std::uint16_t>(local.tm_hour);
+        t.minutes = static_cast<std::uint16_t>(local.tm_min);
+        t.seconds = static_cast<std::uint16_t>(std::min(local.tm_sec, 59));  // no leap second
+        t.hundredths = static_cast<std::uint16_t>(since_second.count() / 10);
+        return t;
+    }
+
+    void CloseDisplay() override { display_.reset(); }
+
+  protected:
+    void Poll() override { Serve(); }
+
+    void WaitForInput() override {
+        ThrowIfEndRequested();
+        if (!display_) throw RunEnded();  // the window is gone: no key can come
+        // Sleep until an event comes or the next refresh is due, whichever is first.
+        const auto now = std::chrono::steady_clock::now();
+        const auto until_refresh =
+            std::chrono::ceil<std::chrono::milliseconds>(clock_.NextStart(now) - now);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event,
+                                 static_cast<int>(std::max<long>(1, until_refresh.count())))) {
+            HandleEvent(event);
+        }
+        Serve();
+    }
+
+    void PaceFrame() override {
+        WaitUntil(pacer_.NextFrameTime(std::chrono::steady_clock::now(), clock_));
+    }
+
+    void ModeChanged() override {
+        // The first mode switch is the program's move into graphics, after its options were
+        // accepted: only now does the window appear.
+        if (!display_) return;
+        display_->Show();
+        display_->Invalidate();
+    }
+
+  private:
+    // Takes in the events, ends the run if it has to end, and shows the picture if a refresh
+    // is due and the picture changed since the last one.
+    void Serve() {
+        ThrowIfEndRequested();
+        if (!display_) return;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+        if (end_) {
+            RequestEnd();
+            throw RunEnded();
+        }
+        const std::int64_t refresh = clock_.RefreshAt(std::chrono::steady_clock::now());
+        if (refresh > last_refresh_ && display_->Shown()) {
+            last_refresh_ = refresh;
+            display_->Present(CurrentView());
+        }
+    }
+
+    // Waits until the time, serving every refresh and every event on the way.
+    void WaitUntil(SteadyTime deadline) {
+        for (;;) {
+            Serve();
+            const SteadyTime now = std::chrono::steady_clock::now();
+            if (now >= deadline) return;
+            std::this_thread::sleep_until(std::min(deadline, clock_.NextStart(now)));
+        }
+    }
+
+    void HandleEvent(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:  // the window closed, or SIGINT or SIGTERM came
+                end_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    end_ = true;
+                } else {
+                    // Exposed, resized, restored: the picture has to be drawn again.
+                    display_->Invalidate();
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                display_->Invalidate();
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Keysym& key = event.key.keysym;
+                if (IsFullScreenToggle(key.sym, key.mod)) {
+                    if (!event.key.repeat) display_->ToggleFullScreen();
+                    break;
+                }
+                const std::string_view characters = PcCharactersOfKey(key.sym, key.mod);
+                if (!characters.empty()) Keys().Press(characters);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                for (char c : PcCharactersOfText(event.text.text)) {
+                    Keys().Press(std::string_view(&c, 1));
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The picture of the current mode: the Screen, or the text rendered into its cells.
+    IndexedView CurrentView() {
+        if (Mode() == VideoMode::Graphics) {
+            return {PictureBytes().data(), kScreenWidth, kScreenHeight, &RegisterValues()};
+        }
+        // The text is rendered again only when a cell changed; a register change alone (the
+        // text screens' colour ramp) needs only the new colours.
+        if (!text_rendered_ || Text() != rendered_text_) {
+            const ShownPicture text = RenderTextScreen();
+            text_indices_ = text.indices;
+            text_width_ = text.width;
+            text_height_ = text.height;
+            rendered_text_ = Text();
+            text_rendered_ = true;
+        }
+        return {text_indices_.data(), text_width_, text_height_, &RegisterValues()};
+    }
+
+    std::unique_ptr<SdlDisplay> display_;
+    RefreshClock clock_;
+    FramePacer pacer_;
+    std::int64_t last_refresh_ = std::numeric_limits<std::int64_t>::min();
+    bool end_ = false;
+    bool text_rendered_ = false;
+    TextCells rendered_text_{};
+    std::vector<std::uint8_t> text_indices_;
+    int text_width_ = 0;
+    int text_height_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Machine> CreateSdlMachine(const SdlOptions& options, std::string& error) {
+    DisplayOptions display_options;
+    display_options.fullscreen = options.fullscreen;
+    display_options.renderer = options.renderer;
+    display_options.window_width = options.window_width;
+    display_options.window_height = options.window_height;
+    std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(display_options, error);
+    if (!display) return nullptr;
+    return std::make_unique<SdlMachine>(options, std::move(display));
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 // The machine in an SDL window: the Screen or the text mode shown through the colour
 // registers at the 4:3 shape of a PC monitor, keys as the PC delivered them, real time.
+//
+// Nothing outside this folder includes SDL: the rest of the program sees a Machine.
 #pragma once
 
 #include <memory>
@@ -13,11 +15,22 @@ struct SdlOptions {
     MachineOptions machine;
     // Full screen on the desktop; false opens a resizable window.
     bool fullscreen = true;
-    // SDL render driver name ("software", "opengl", ...); empty picks the default.
+    // SDL render driver name ("software", "opengl", ...); empty picks an accelerated one, or
+    // the software renderer where OpenGL would only be emulated by the processor.
     std::string renderer;
+    // Size of the window when not full screen; 0 picks one that suits the desktop.
+    int window_width = 0;
+    int window_height = 0;
 };
 
-// Opens the window. Without a display returns nullptr and says why in `error`.
+// Starts SDL and prepares the window, which appears at the first mode switch (the program's
+// move into graphics) and goes at CloseDisplay. Without a screen to show it on (no display,
+// or only SDL's invisible offscreen and dummy drivers unless SDL_VIDEODRIVER asks for them)
+// returns nullptr and says why in `error`.
+//
+// While the machine runs, every waiting or polling call takes in the window's events and
+// shows the picture when a refresh is due; closing the window, SIGINT or SIGTERM make the
+// next such call throw RunEnded.
 std::unique_ptr<Machine> CreateSdlMachine(const SdlOptions& options, std::string& error);
 
 }  // namespace platform

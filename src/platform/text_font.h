@@ -15,4 +15,7 @@ using Glyph = std::array<std::uint8_t, kGlyphHeight>;
 // The glyph of a character; a character the font lacks shows as a hollow box.
 const Glyph& GlyphFor(char32_t character);
 
+// Whether the font has a glyph of its own for the character.
+bool HasGlyph(char32_t character);
+
 }  // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/refresh_clock.h"
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+Nanoseconds PeriodOf(double per_second) {
+    return Nanoseconds(static_cast<std::int64_t>(std::llround(1e9 / per_second)));
+}
+
+// Floor division, so that times before the origin fall into negative refreshes.
+std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+}  // namespace
+
+RefreshClock::RefreshClock(SteadyTime origin, double refreshes_per_second)
+    : origin_(origin), period_(PeriodOf(refreshes_per_second > 0 ? refreshes_per_second : 60)) {}
+
+std::int64_t RefreshClock::RefreshAt(SteadyTime t) const {
+    return FloorDivide((t - origin_).count(), period_.count());
+}
+
+SteadyTime RefreshClock::StartOf(std::int64_t refresh) const {
+    return origin_ + refresh * period_;
+}
+
+SteadyTime FramePacer::NextFrameTime(SteadyTime now, const RefreshClock& clock) {
+    if (frames_per_second_ == 0) return now;
+    if (!paced_a_frame_) {
+        paced_a_frame_ = true;
+        ideal_ = now;
+        return now;
+    }
+    const Nanoseconds frame_period = PeriodOf(frames_per_second_);
+    ideal_ += frame_period;
+    SteadyTime next = ideal_;
+    if (frame_period >= clock.Period()) {
+        // At most one frame a refresh: the frame goes to the refresh that starts nearest its
+        // ideal time (up to half a period early), so that equal frame and refresh rates stay
+        // in step, every frame shown for one refresh, even when the two clocks drift apart.
+        next = clock.NextStart(ideal_ - clock.Period() / 2 - Nanoseconds(1));
+    }
+    if (next <= now) {
+        // Late: the pace starts again from this frame rather than hurrying the next ones.
+        ideal_ = now;
+        return now;
+    }
+    return next;
+}
+
+}  // namespace platform

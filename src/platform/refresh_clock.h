@@ -1,0 +1,52 @@
+// The rhythm of a window's display: refreshes at a steady rate, and the display cycle's
+// frames paced onto them. Pure arithmetic on time points, so that it can be tested without
+// waiting.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+using Nanoseconds = std::chrono::nanoseconds;
+
+// Refreshes at origin + k * period. A refresh is the moment the picture may be shown anew;
+// the window shows at most one picture per refresh.
+class RefreshClock {
+  public:
+    RefreshClock(SteadyTime origin, double refreshes_per_second);
+
+    // The number of the refresh in progress at `t` (the last one started at or before it).
+    std::int64_t RefreshAt(SteadyTime t) const;
+    SteadyTime StartOf(std::int64_t refresh) const;
+    // The start of the first refresh after the one in progress at `t`.
+    SteadyTime NextStart(SteadyTime t) const { return StartOf(RefreshAt(t) + 1); }
+    Nanoseconds Period() const { return period_; }
+
+  private:
+    SteadyTime origin_;
+    Nanoseconds period_;
+};
+
+// Paces frames to at most `frames_per_second` (0: unpaced). Up to the refresh rate each frame
+// is let go at the start of a refresh: a frame rate equal to the refresh rate shows every
+// frame for exactly one refresh, a lower one spreads the frames as evenly as the refreshes
+// allow. Above the refresh rate the frames keep their own rate (the animation's speed is
+// the frame rate, whether or not every frame is seen). A frame that comes late is not
+// hurried after: the pace starts again from it.
+class FramePacer {
+  public:
+    explicit FramePacer(unsigned frames_per_second) : frames_per_second_(frames_per_second) {}
+
+    // The time until which the frame finished at `now` has to wait before the next may be
+    // drawn; `now` itself if it need not wait. Each call counts one frame.
+    SteadyTime NextFrameTime(SteadyTime now, const RefreshClock& clock);
+
+  private:
+    unsigned frames_per_second_;
+    bool paced_a_frame_ = false;
+    SteadyTime ideal_{};  // when the last frame was due, on the exact frame rate
+};
+
+}  // namespace platform

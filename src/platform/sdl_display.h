@@ -1,0 +1,74 @@
+// The SDL window that shows the machine's picture: a window, a renderer and a streaming
+// texture per picture size. It knows nothing of time or keys (sdl_machine.cpp decides when
+// to present and takes in the events); it only turns a picture of colour indices and the
+// registers into what the window shows, 4:3 and letterboxed with crisp pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/presentation.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+struct DisplayOptions {
+    bool fullscreen = true;
+    // SDL render driver name; empty picks one (never an emulated OpenGL).
+    std::string renderer;
+    // Size of the window when not full screen; 0 picks one from the desktop.
+    int window_width = 0;
+    int window_height = 0;
+};
+
+class SdlDisplay {
+  public:
+    // Starts SDL's video and creates the window, hidden, with its renderer, so that a missing
+    // display is known before the program starts. Refuses SDL's offscreen and dummy video
+    // drivers (a window nobody can see) unless SDL_VIDEODRIVER names them. On failure returns
+    // nullptr with the cause in `error`, and SDL is shut down again.
+    static std::unique_ptr<SdlDisplay> Open(const DisplayOptions& options, std::string& error);
+    ~SdlDisplay();
+    SdlDisplay(const SdlDisplay&) = delete;
+    SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+    // Shows the window (full screen or not, as opened). Until then nothing is presented.
+    void Show();
+    bool Shown() const { return shown_; }
+    void ToggleFullScreen();
+
+    // Shows the picture through its registers, unless it is exactly what the window shows
+    // already. Returns whether it presented.
+    bool Present(const IndexedView& view);
+    // The next Present draws even an unchanged picture (the window was exposed or resized).
+    void Invalidate() { shown_state_.Forget(); }
+
+    // The display's refresh rate, or 60 if it does not say.
+    double RefreshRate() const;
+    std::uint32_t WindowId() const;
+    // The render driver in use ("software", "opengl", ...).
+    std::string RendererName() const;
+
+  private:
+    SdlDisplay() = default;
+    bool CreateRenderer(const DisplayOptions& options, std::string& error);
+    SDL_Texture* TextureFor(int width, int height);
+    void ReleaseTextures();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    // One texture for the graphics mode's 320 x 200, one for the text mode's 640 x 400.
+    SDL_Texture* textures_[2] = {nullptr, nullptr};
+    int texture_sizes_[2][2] = {{0, 0}, {0, 0}};
+    std::uint32_t pixel_format_ = 0;
+    PixelLayout layout_;
+    bool fullscreen_ = true;
+    bool shown_ = false;
+    ShownState shown_state_;
+};
+
+}  // namespace platform
