@@ -59,8 +59,10 @@ TEST_F(ProgramRunTest, WrongOptionsStopBeforeTheGraphicsWithTheirMessages) {
 }
 
 TEST_F(ProgramRunTest, StartUpSetsDefaultsAndSwitchesAllPatternsOn) {
-    EXPECT_EQ(Run({"Timer:0", "Quotes:Off"}, " "), 0);
-    EXPECT_EQ(Settings.Timer, 0);
+    // (Timer 0 would read the space only in a cycle whose one frame ends in another minute
+    // than it began: thousands of one-frame cycles later.)
+    EXPECT_EQ(Run({"Timer:5", "Quotes:Off"}, " "), 0);
+    EXPECT_EQ(Settings.Timer, 5);
     EXPECT_EQ(Settings.LPS, 100);
     for (std::uint8_t flag : PatternEnabled) EXPECT_EQ(flag, 1);
     EXPECT_EQ(ColumnToRow[159], 99);
