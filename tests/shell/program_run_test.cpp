@@ -49,6 +49,31 @@ TEST_F(ProgramRunTest, WithQuotesOnOneQuotationFollowsTheEmptyLine) {
     EXPECT_TRUE(found) << quotation;
 }
 
+TEST_F(ProgramRunTest, TheKeyThatEndedACycleOpensItsScreenAndASpaceOnAScreenOnlyClosesIt) {
+    struct Case {
+        const char* keys;
+        int delay;      // the configuration screen ran if "2" or "@" counted
+        int pattern_0;  // the pattern selection screen ran if "x" flipped pattern 0
+    };
+    const Case cases[] = {
+        {"O2  ", 1, 1}, {"o@  ", 5, 1}, {"Px  ", 0, 0},
+        {"px  ", 0, 0}, {"a2 ", 0, 1},  // any other key: a new pattern and no screen
+        {"q2x ", 0, 1},                 // neither is "q", which the screens leave behind
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Restart({});
+        EXPECT_EQ(Run({"Quotes:Off"}, c.keys), 0);
+        EXPECT_EQ(Settings.Delay, c.delay);
+        EXPECT_EQ(PatternEnabled[0], c.pattern_0);
+        // Only the space after the last display cycle ended the run.
+        EXPECT_TRUE(machine().ScriptUsedUp());
+        EXPECT_EQ(LastKey, ' ');
+        EXPECT_EQ(machine().Mode(), platform::VideoMode::Text);
+        EXPECT_EQ(out_.str(), "Chromaswirler v5\n\n");
+    }
+}
+
 TEST_F(ProgramRunTest, WrongOptionsStopBeforeTheGraphicsWithTheirMessages) {
     EXPECT_EQ(Run({"Delay:5", "Mirror:0", "Res:Mediumish", "LPS:0"}, " "), 2);
     EXPECT_EQ(err_.str(), "The mirrors value is incorrect\nThe LPS value is incorrect\n");
