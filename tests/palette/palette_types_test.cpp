@@ -79,6 +79,39 @@ TEST_F(PaletteTypesTest, SimpleEndHeadsBackTowardsRegisterZero) {
     }
 }
 
+TEST_F(PaletteTypesTest, SimpleFollowsEveryDrawnTargetAndFromRegister191HeadsForRegisterZero) {
+    // The walk replayed from the draws: a target reached at register 190 or before is replaced
+    // by three fresh draws, red, green, blue; one reached later by register 0's colour.
+    int reached_at_190 = 0;
+    int reached_at_191 = 0;
+    for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+        const std::vector<double> r = ReplayedDraws(machine(), seed, 6 + 3 * 191);
+        BuildSimplePalette();
+        std::size_t next = 0;
+        std::array<int, 3> working{}, target{};
+        for (int c = 0; c < 3; ++c) {
+            working[c] = Below(r[next++], 63);
+            target[c] = Below(r[next++], 63);
+        }
+        for (int k = 0; k < 256; ++k) {
+            for (int c = 0; c < 3; ++c) working[c] = StepTowards(working[c], target[c]);
+            if (working == target) {
+                reached_at_190 += k == 190;
+                reached_at_191 += k == 191;
+                if (k <= 190) {
+                    for (int& t : target) t = Below(r[next++], 63);
+                } else {
+                    target = Components(Register(0));
+                }
+            }
+            ASSERT_EQ(Components(Register(k)), working) << "seed " << seed << " reg " << k;
+        }
+    }
+    // Targets were reached on both sides of the turn, so both rules were checked there.
+    EXPECT_GT(reached_at_190, 0);
+    EXPECT_GT(reached_at_191, 0);
+}
+
 // The value the hump has at its n-th entry (n from 0 to 126).
 int Hump(int n) {
     return n <= 63 ? n : 126 - n;
