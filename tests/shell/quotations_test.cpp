@@ -20,16 +20,14 @@ TEST(QuotationsTest, EveryEntryHasTheFormOfTheTable) {
             EXPECT_LE(line.size(), 79u) << line;  // ASCII only, so bytes are characters
             for (char c : line) EXPECT_TRUE(c >= 32 && c < 127) << line;
         }
-        // An attribution is a blank, a hyphen and then the source itself, with nothing
-        // between the hyphen and the source.
         const std::string_view last = entry.back();
-        const bool attributed = last.rfind(" -", 0) == 0 && last.size() > 2 && last[2] != ' ';
+        const bool attributed = last.rfind(" - ", 0) == 0 && last.size() > 3;
         if (!attributed) {
             ++without_attribution;
             EXPECT_EQ(entry.size(), 1u) << "only a single-line entry may lack an attribution";
         }
         for (std::size_t i = 0; i + 1 < entry.size(); ++i) {
-            EXPECT_NE(entry[i].rfind(" -", 0), 0u) << "attribution only on the last line";
+            EXPECT_NE(entry[i].rfind(" - ", 0), 0u) << "attribution only on the last line";
         }
     }
     EXPECT_EQ(without_attribution, 1);
