@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "pattern/pattern_formulas.h"
 #include "pattern/trig_tables.h"
+#include "platform/png_writer.h"
+#include "run_command.h"
 #include "shell/settings.h"
 #include "test_machine.h"
 #include "video/surface.h"
@@ -168,6 +172,36 @@ TEST_F(SourceFieldTest, ThreadsChangeNothing) {
         EXPECT_TRUE(std::equal(one.begin(), one.end(), DrawTarget.begin())) << int(pattern);
         EXPECT_TRUE(std::equal(bar.begin(), bar.end(), Screen.begin())) << int(pattern);
         EXPECT_EQ(machine().Random(), next);
+    }
+}
+
+// The whole program: mode 9 shows the field itself, so with no static the frame written out
+// holds the pattern's colour at every pixel.
+TEST(SourceFieldRunTest, ModeNineShowsExactlyTheFieldOfThePattern) {
+    BuildTrigTables();
+    for (const int pattern : {0, 11, 42, 49, 63, 68}) {
+        const std::string png = ::testing::TempDir() + "field_" + std::to_string(pattern) + ".png";
+        std::remove(png.c_str());
+        const auto run =
+            testing::RunCommand(testing::Binary() + " Mirror:9 Pattern:" + std::to_string(pattern) +
+                                " Static:0 Quotes:Off --headless --frames 1 --png " + png);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        platform::ShownPicture picture;
+        std::string error;
+        ASSERT_TRUE(platform::ReadIndexedPng(png, picture, error)) << error;
+        ASSERT_EQ(picture.indices.size(), kSurfaceBytes);
+        int differences = 0;
+        for (int y = 0; y < kFieldRows; ++y) {
+            for (int x = 0; x < kFieldColumns; ++x) {
+                const std::uint8_t expected =
+                    PatternColourOf(static_cast<std::uint8_t>(pattern),
+                                    static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+                if (picture.indices[y * kFieldColumns + x] != expected && ++differences <= 3)
+                    ADD_FAILURE() << "pattern " << pattern << " at (" << x << ", " << y << ")";
+            }
+        }
+        EXPECT_EQ(differences, 0) << "pattern " << pattern;
+        std::remove(png.c_str());
     }
 }
 

@@ -97,6 +97,7 @@ TEST_F(TrigTablesTest, LookupsQuantiseDownIgnoreTheSignAndRepeatEvery6283) {
     }
     EXPECT_LT(RoundedToSixByteReal(0.001L) * 1000, 1.0L);
     EXPECT_LT(RoundedToSixByteReal(7.0L / 10), 0.7L);
+    EXPECT_GT(RoundedToSixByteReal(1.0L / 5), 0.2L);
     EXPECT_NEAR(TableCos(RoundToSixByteReal(1.5715L)), -0.000204, 0.0000005);
     EXPECT_EQ(TableSin(RoundToSixByteReal(0)), 0);
     EXPECT_EQ(TableCos(RoundToSixByteReal(0)), 1);
