@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "mirror/mirror_test.h"
 #include "palette/palette_types.h"
+#include "palette/replayed_draws.h"
 #include "pattern/trig_tables.h"
 
 namespace cs {
 namespace {
+
+using testing::Below;
+using testing::ReplayedDraws;
 
 constexpr std::uint64_t kMicrosecondsPerMinute = 60'000'000;
 
@@ -154,6 +159,36 @@ TEST_F(DisplayCycleTest, AScreenKeyAfterThePatternWasSwitchedOffChoosesAnEnabled
     RunDisplayCycle();
     EXPECT_EQ(LastKey, 'P');
     EXPECT_EQ(Settings.Pattern, 61);
+}
+
+TEST_F(DisplayCycleTest, TheNextPatternIsTheFirstDrawnNumberThatIsSwitchedOn) {
+    // In mode 9 with "Bars" a cycle's only draws are the 64,000 of the static and then those
+    // of the choice: int(r x 69), drawn again until that pattern is on.
+    constexpr int kStaticDraws = 64000;
+    Settings.Palette = "Bars";
+    Settings.Timer = 0;  // one frame, and no key is read
+    SetClock(0, 10, 0);
+    struct Case {
+        std::vector<int> enabled;  // empty: all of them
+        std::uint64_t seed;
+    };
+    const Case cases[] = {{{}, 1},      {{}, 2},      {{0, 68}, 3}, {{0, 68}, 4}, {{0, 68}, 5},
+                          {{0, 68}, 6}, {{0, 68}, 7}, {{0, 68}, 8}, {{33}, 9}};
+    std::vector<int> chosen;
+    for (const Case& c : cases) {
+        PatternEnabled.fill(c.enabled.empty() ? 1 : 0);
+        for (int pattern : c.enabled) PatternEnabled[static_cast<std::size_t>(pattern)] = 1;
+        const std::vector<double> r = ReplayedDraws(machine(), c.seed, kStaticDraws + 3000);
+        RunDisplayCycle();
+        std::size_t n = kStaticDraws;
+        while (PatternEnabled[static_cast<std::size_t>(Below(r.at(n), 69))] != 1) ++n;
+        EXPECT_EQ(Settings.Pattern, Below(r[n], 69)) << "seed " << c.seed;
+        EXPECT_EQ(platform::Random(), r[n + 1]) << "seed " << c.seed << ": no further draw";
+        chosen.push_back(Settings.Pattern);
+    }
+    // Both ends of the range were chosen, so the whole of it was drawn from.
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), 0), chosen.end());
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), 68), chosen.end());
 }
 
 TEST_F(DisplayCycleTest, ATimerOfSixtyOrMoreCountsMinutesAcrossTheHour) {
