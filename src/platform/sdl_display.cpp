@@ -33,6 +33,27 @@ bool VideoDriverAskedFor(std::string_view driver) {
     return false;
 }
 
+// SDL tries its Wayland driver even where no Wayland compositor can be reached, and the
+// Wayland library then writes a complaint about XDG_RUNTIME_DIR to stderr of its own accord,
+// before SDL goes on to the next driver: a second, misleading line beside the program's own
+// message when there is no display at all. Where no socket can be found (no WAYLAND_DISPLAY,
+// no WAYLAND_SOCKET, no XDG_RUNTIME_DIR to look in), SDL is given its own list of drivers,
+// in its own order, without Wayland. A driver that the user names is left alone.
+void SkipUnreachableWayland() {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return;
+    for (const char* variable : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"}) {
+        if (SDL_getenv(variable) != nullptr) return;
+    }
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (name == nullptr || std::string_view(name) == "wayland") continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 // SDL falls back to these when there is no screen; their windows are seen by nobody.
 bool IsInvisibleVideoDriver(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
@@ -146,6 +167,7 @@ PixelLayout LayoutOf(Uint32 format) {
 }  // namespace
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplayOptions& options, std::string& error) {
+    SkipUnreachableWayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL cannot start its video: ") + SDL_GetError();
         SDL_Quit();
