@@ -1,0 +1,377 @@
+// The program in a real SDL window on an X server of the test's own: keys typed into the
+// window, what the window shows read back, and how the run ends (space bar, window closed,
+// SIGINT, SIGTERM).
+//
+// The runs show mirror mode 9 of one pattern, which draws the source field itself, unmoved:
+// every frame of it has the same colour indices, which a headless run exports beforehand.
+// Whatever the palette does, a window that shows that pattern shows each of those indices in
+// one colour, and any other picture does not.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "e2e/window_pictures.h"
+#include "e2e/x_session.h"
+#include "platform/png_writer.h"
+
+namespace cs::e2e {
+namespace {
+
+constexpr const char* kPattern = "Pattern:3";
+constexpr const char* kBanner = "Chromaswirler v5\n\n";  // with Quotes:Off, all that is written
+
+WindowPicture Graphics(const Screenshot& shot) {
+    return PictureInWindow(shot, platform::kScreenWidth, platform::kScreenHeight);
+}
+WindowPicture Text(const Screenshot& shot) {
+    return PictureInWindow(shot, 640, 400);
+}
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The colour indices of the pattern as mirror mode 9 shows it, from a headless run.
+platform::ShownPicture FieldOfPattern() {
+    const std::string png = TemporaryPath("field.png");
+    Launch launch;
+    launch.argv = {CHROMASWIRLER_BINARY, "--headless", "--seed",     "1",     "--frames", "1",
+                   "Mirror:9",           kPattern,     "Quotes:Off", "--png", png};
+    ChildProcess headless;
+    std::string error;
+    platform::ShownPicture field;
+    if (!headless.Start(launch, error)) {
+        ADD_FAILURE() << error;
+        return field;
+    }
+    const auto status = headless.WaitForExit(30000ms);
+    EXPECT_TRUE(status && status->exited && status->code == 0) << "the headless export failed";
+    EXPECT_TRUE(platform::ReadIndexedPng(png, field, error)) << error;
+    std::remove(png.c_str());
+    return field;
+}
+
+// The configuration screen: the text look, and the frame line of its second row, 79
+// characters of double bars in one colour.
+bool IsConfigurationScreen(const Screenshot& shot) {
+    const WindowPicture text = Text(shot);
+    return LooksLikeTextScreen(text) && LongestLitRun(text, 16, 31) >= 600;
+}
+
+// The pattern list with pattern 0 on or off: "Pattern 0:1  Pattern 1:1 ..." on the top row,
+// the flag of pattern 0 in column 10 drawn as the "1" of "Pattern 1" (column 21) or as the
+// "0" of "Pattern 0" (column 8).
+bool IsPatternList(const Screenshot& shot, bool pattern_0_on) {
+    const WindowPicture text = Text(shot);
+    if (!LooksLikeTextScreen(text)) return false;
+    const CellMask p = Cell(text, 0, 0);
+    const CellMask zero = Cell(text, 0, 8);
+    const CellMask one = Cell(text, 0, 21);
+    const bool layout = p.any() && p == Cell(text, 0, 13) && zero != one;
+    return layout && Cell(text, 0, 10) == (pattern_0_on ? one : zero);
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"}) {
+            ASSERT_TRUE(OnPath(tool))
+                << tool << " is not installed, and the window tests cannot run without it "
+                << "(scripts/deps.sh test installs it)";
+        }
+        std::string error;
+        ASSERT_TRUE(screen_.Start(error)) << error;
+    }
+
+    // Starts the program in a window and waits until the window is shown.
+    void StartProgram(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {"--window", "Quotes:Off"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        run.emplace(screen_, all);
+        ASSERT_TRUE(run->Started()) << run->StartError();
+        ASSERT_NE(run->WaitForWindow(), 0u) << "no window came; stderr: " << run->Err();
+    }
+
+    // Captures until the window shows what `accept` wants; the screenshot, or a failure.
+    template <class Accept>
+    Screenshot WaitFor(ProgramRun& run, Accept accept, const std::string& what) {
+        std::optional<Screenshot> shot = run.CaptureUntil(accept);
+        EXPECT_TRUE(shot && accept(*shot))
+            << "the window never showed " << what
+            << (run.Process().Running() ? "" : " (the program ended; stderr: " + run.Err() + ")");
+        return shot ? *shot : Screenshot{};
+    }
+
+    // Waits for the end of the run, which must be the normal one: exit code 0, the banner.
+    void ExpectNormalEnd(ProgramRun& run, Milliseconds timeout = 5000ms) {
+        const auto status = run.Process().WaitForExit(timeout);
+        ASSERT_TRUE(status) << "the program did not end within " << timeout.count() << " ms";
+        EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+        EXPECT_EQ(run.Out(), kBanner);
+        EXPECT_EQ(run.Err(), "");
+    }
+
+    VirtualScreen screen_;
+};
+
+TEST_F(WindowTest, KeysOpenBothScreensAndTheSpaceBarEndsTheRun) {
+    const platform::ShownPicture field = FieldOfPattern();
+    // Rows 0 and 1 hold the progress bar while a cycle computes its field.
+    const auto shows_pattern = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    const auto graphics = [](const Screenshot& s) { return !LooksLikeTextScreen(Text(s)); };
+    std::optional<ProgramRun> run;
+    // Mode 9 pauses once a frame: with Delay 254 the frames come four a second, and what the
+    // window shows first after a screen can only be the last picture, given back by the
+    // screen itself (the next frame follows a quarter of a second later).
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "1", "Delay:254", "Mirror:9", kPattern}));
+    WaitFor(*run, shows_pattern, "the pattern");
+
+    ASSERT_TRUE(run->Press("O"));
+    const Screenshot before = WaitFor(*run, IsConfigurationScreen, "the configuration screen");
+    ASSERT_FALSE(HasFailure());
+    // "Current draw delay is-254ms (0 to 255)": the last digit of the delay (column 24) is
+    // not drawn as the 5 of the range (column 36), its middle digit is.
+    const WindowPicture text_before = Text(before);
+    EXPECT_TRUE(Cell(text_before, 2, 24).any());
+    EXPECT_NE(Cell(text_before, 2, 24), Cell(text_before, 2, 36));
+    EXPECT_EQ(Cell(text_before, 2, 23), Cell(text_before, 2, 36));
+
+    ASSERT_TRUE(run->Press("2"));
+    // 255 now; nothing else in the line changed.
+    const Screenshot after = WaitFor(
+        *run,
+        [](const Screenshot& s) {
+            const WindowPicture t = Text(s);
+            return IsConfigurationScreen(s) && Cell(t, 2, 24) == Cell(t, 2, 36);
+        },
+        "the draw delay raised to 255");
+    const WindowPicture text_after = Text(after);
+    for (int column = 0; column < 40; ++column) {
+        if (column == 24) continue;
+        EXPECT_EQ(Cell(text_before, 2, column), Cell(text_after, 2, column)) << column;
+    }
+
+    ASSERT_TRUE(run->Press("space"));
+    const Screenshot back = WaitFor(*run, graphics, "the graphics after the configuration screen");
+    EXPECT_TRUE(shows_pattern(back)) << "not the last picture";
+
+    ASSERT_TRUE(run->Press("P"));
+    WaitFor(
+        *run, [](const Screenshot& s) { return IsPatternList(s, true); }, "the pattern list");
+    EXPECT_FALSE(IsConfigurationScreen(*run->Capture()));
+    ASSERT_TRUE(run->Press("space"));
+    const Screenshot back_again = WaitFor(*run, graphics, "the graphics after the pattern list");
+    EXPECT_TRUE(shows_pattern(back_again)) << "not the last picture";
+
+    // On the display the space bar ends the program (after the frame being drawn).
+    ASSERT_TRUE(run->Process().Running());
+    run->Press("space");
+    ExpectNormalEnd(*run);
+}
+
+TEST_F(WindowTest, ClosingTheWindowOnATextScreenEndsTheRunAndExportsTheTextPicture) {
+    const std::string png = TemporaryPath("text.png");
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "2", "Mirror:9", kPattern, "--png", png}));
+    ASSERT_TRUE(run->Press("O"));
+    const Screenshot shot = WaitFor(*run, IsConfigurationScreen, "the configuration screen");
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(screen_.Close(run->Window())) << "the window does not take WM_DELETE_WINDOW";
+    ExpectNormalEnd(*run);
+
+    // The export is the text screen as the window showed it: lit where the window was lit.
+    // (The colours of the ramp move on between the screenshot and the end.)
+    platform::ShownPicture exported;
+    std::string error;
+    ASSERT_TRUE(platform::ReadIndexedPng(png, exported, error)) << error;
+    std::remove(png.c_str());
+    ASSERT_EQ(exported.width, 640);
+    ASSERT_EQ(exported.height, 400);
+    const WindowPicture text = Text(shot);
+    long differing = 0;
+    for (std::size_t i = 0; i < text.rgb.size(); ++i) {
+        if ((exported.indices[i] != 0) != (text.rgb[i] != 0)) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(WindowTest, ClosingTheWindowDuringALongPauseEndsTheRunPromptly) {
+    const std::string png = TemporaryPath("pause.png");
+    std::optional<ProgramRun> run;
+    // Mode 1 pauses 255 ms before every drawn line: the first frame takes some 40 s.
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram(run, {"--seed", "3", "Delay:255", "Mirror:1", "--png", png}));
+    std::this_thread::sleep_for(300ms);
+    const auto start = Clock::now();
+    ASSERT_TRUE(screen_.Close(run->Window()));
+    ExpectNormalEnd(*run);
+    const double latency = MillisecondsSince(start);
+    std::cout << "[ latency  ] window closed during Delay:255: ended after " << latency << " ms\n";
+    RecordProperty("close_latency_ms", std::to_string(latency));
+
+    // No frame was finished: the export is the screen as it stood, in the graphics shape.
+    platform::ShownPicture exported;
+    std::string error;
+    ASSERT_TRUE(platform::ReadIndexedPng(png, exported, error)) << error;
+    std::remove(png.c_str());
+    EXPECT_EQ(exported.width, platform::kScreenWidth);
+    EXPECT_EQ(exported.height, platform::kScreenHeight);
+}
+
+TEST_F(WindowTest, TerminationSignalsEndTheRunPromptlyWithTheBanner) {
+    struct Case {
+        int signal_number;
+        const char* name;
+        const char* delay;
+        bool on_configuration_screen;
+    };
+    const Case cases[] = {
+        {SIGINT, "SIGINT", "Delay:255", false},  // in the middle of a line's pause
+        {SIGTERM, "SIGTERM", "Delay:255", false},
+        {SIGTERM, "SIGTERM", "Delay:0", false},  // frames as fast as the pace allows
+        {SIGINT, "SIGINT", "Delay:0", true},     // a text screen waiting for a key
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.name) + " with " + c.delay +
+                                  (c.on_configuration_screen ? " on the configuration screen" : "");
+        SCOPED_TRACE(label);
+        std::optional<ProgramRun> run;
+        // Mode 1 pauses before every drawn line: with Delay 255 a frame takes some 40 s.
+        ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "4", c.delay, "Mirror:1"}));
+        if (c.on_configuration_screen) {
+            ASSERT_TRUE(run->Press("O"));
+            WaitFor(*run, IsConfigurationScreen, "the configuration screen");
+        } else {
+            std::this_thread::sleep_for(300ms);
+        }
+        const auto start = Clock::now();
+        run->Process().Signal(c.signal_number);
+        // Well under a second: neither a 255 ms pause nor a 40 s frame is waited out.
+        ExpectNormalEnd(*run, 1000ms);
+        const double latency = MillisecondsSince(start);
+        std::cout << "[ latency  ] " << label << ": ended after " << latency << " ms\n";
+    }
+}
+
+TEST_F(WindowTest, ExportAfterTheDisplayIsThePictureTheWindowShowed) {
+    const platform::ShownPicture field = FieldOfPattern();
+    const std::string png = TemporaryPath("display.png");
+    std::optional<ProgramRun> run;
+    // Two frames a second: between frames the picture and its registers stand still for
+    // nearly half a second, long enough to read the window and press the space bar.
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram(run, {"--seed", "5", "--fps", "2", "Mirror:9", kPattern, "--png", png}));
+    Screenshot last = WaitFor(
+        *run, [&](const Screenshot& s) { return ShowsIndices(Graphics(s), field); }, "the pattern");
+    ASSERT_FALSE(HasFailure());
+    // Wait for the next frame, then for the end of its refresh (a refresh during the frame's
+    // drawing may show it with the registers half shifted).
+    WaitFor(
+        *run, [&](const Screenshot& s) { return s != last; }, "a new frame");
+    std::this_thread::sleep_for(100ms);
+    const std::optional<Screenshot> shown = run->Capture();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(run->Press("space"));
+    ExpectNormalEnd(*run);
+
+    platform::ShownPicture exported;
+    std::string error;
+    ASSERT_TRUE(platform::ReadIndexedPng(png, exported, error)) << error;
+    std::remove(png.c_str());
+    ASSERT_EQ(exported.width, platform::kScreenWidth);
+    ASSERT_EQ(exported.height, platform::kScreenHeight);
+    EXPECT_EQ(exported.indices, field.indices);
+    // Every pixel of the window in the colour of its index through the exported registers.
+    EXPECT_EQ(ColourMismatches(Graphics(*shown), exported), 0);
+}
+
+TEST_F(WindowTest, AltEnterTogglesFullScreenAndIsNoKeyForTheProgram) {
+    const platform::ShownPicture field = FieldOfPattern();
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "6", "Mirror:9", kPattern}));
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(screen_.WindowSize(run->Window(), width, height));
+    const auto sized = [&](const Screenshot& s, int w, int h) {
+        return s.width == w && s.height == h;
+    };
+    const auto shows_pattern = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    WaitFor(*run, shows_pattern, "the pattern");
+
+    // Full screen on the 1024 x 768 screen and back, the same pattern throughout: had the
+    // Enter reached the display cycle, it would have ended it and chosen a new pattern.
+    ASSERT_TRUE(run->Press("alt+Return"));
+    WaitFor(
+        *run, [&](const Screenshot& s) { return sized(s, 1024, 768) && shows_pattern(s); },
+        "the pattern full screen");
+    ASSERT_TRUE(run->Press("alt+Return"));
+    WaitFor(
+        *run, [&](const Screenshot& s) { return sized(s, width, height) && shows_pattern(s); },
+        "the pattern in the window again");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(shows_pattern(*run->Capture()));
+
+    // On the pattern list every Enter that reaches the program switches pattern 0, so each
+    // toggle is checked on its own.
+    ASSERT_TRUE(run->Press("P"));
+    const auto list_with_0_on = [&](const Screenshot& s) { return IsPatternList(s, true); };
+    WaitFor(*run, list_with_0_on, "the pattern list");
+    ASSERT_TRUE(run->Press("alt+Return"));
+    WaitFor(
+        *run, [&](const Screenshot& s) { return sized(s, 1024, 768) && list_with_0_on(s); },
+        "the pattern list full screen");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(list_with_0_on(*run->Capture())) << "Alt+Enter switched pattern 0 off";
+    ASSERT_TRUE(run->Press("alt+Return"));
+    WaitFor(
+        *run, [&](const Screenshot& s) { return sized(s, width, height) && list_with_0_on(s); },
+        "the pattern list in the window again");
+
+    // Enter alone is a key: it switches pattern 0 off.
+    ASSERT_TRUE(run->Press("Return"));
+    WaitFor(
+        *run, [](const Screenshot& s) { return IsPatternList(s, false); },
+        "pattern 0 switched off by Enter");
+
+    ASSERT_TRUE(run->Press("space"));
+    WaitFor(*run, shows_pattern, "the pattern after the pattern list");
+    run->Press("space");
+    ExpectNormalEnd(*run);
+}
+
+TEST(NoDisplayTest, SaysWhyInOneLineAndEnds) {
+    const std::string out = TemporaryPath("nodisplay.out");
+    const std::string err = TemporaryPath("nodisplay.err");
+    Launch launch;
+    launch.argv = {CHROMASWIRLER_BINARY, "--window", "Quotes:Off"};
+    launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+    launch.stdout_path = out;
+    launch.stderr_path = err;
+    ChildProcess program;
+    std::string error;
+    const auto start = Clock::now();
+    ASSERT_TRUE(program.Start(launch, error)) << error;
+    const auto status = program.WaitForExit(10000ms);
+    const double elapsed = MillisecondsSince(start);
+    ASSERT_TRUE(status) << "the program waits for a display that is not there";
+    std::cout << "[ timing   ] without a display the program ended after " << elapsed << " ms\n";
+
+    EXPECT_TRUE(status->exited && status->code == 1) << Describe(*status);
+    EXPECT_EQ(ReadWholeFile(out), "");  // no banner: the run never started
+    const std::string message = ReadWholeFile(err);
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+    EXPECT_NE(message.find("no display"), std::string::npos) << message;
+    EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+}
+
+}  // namespace
+}  // namespace cs::e2e
