@@ -41,6 +41,7 @@ WindowPicture PictureInWindow(const Screenshot& shot, int width, int height) {
     picture.width = width;
     picture.height = height;
     picture.rgb.resize(static_cast<std::size_t>(width) * height);
+    if (shot.width <= 0 || shot.height <= 0) return picture;  // no window: all black
     for (int py = 0; py < height; ++py) {
         const int sy = static_cast<int>(std::floor(y0 + (py + 0.5) * h / height));
         for (int px = 0; px < width; ++px) {

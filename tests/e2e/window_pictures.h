@@ -24,7 +24,8 @@ struct WindowPicture {
     std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// The picture of `width` x `height` pixels that the screenshot shows.
+// The picture of `width` x `height` pixels that the screenshot shows (black if the
+// screenshot is empty).
 WindowPicture PictureInWindow(const Screenshot& shot, int width, int height);
 
 // How well a picture matches an exported picture's colour indices, whatever the colours: a

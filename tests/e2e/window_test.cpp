@@ -103,6 +103,13 @@ class WindowTest : public ::testing::Test {
         return shot ? *shot : Screenshot{};
     }
 
+    // What the window shows now; an empty screenshot, and a failure, if it cannot be read.
+    Screenshot CaptureNow(ProgramRun& run) {
+        std::optional<Screenshot> shot = run.Capture();
+        EXPECT_TRUE(shot) << "the window cannot be read";
+        return shot ? *shot : Screenshot{};
+    }
+
     // Waits for the end of the run, which must be the normal one: exit code 0, the banner.
     void ExpectNormalEnd(ProgramRun& run, Milliseconds timeout = 5000ms) {
         const auto status = run.Process().WaitForExit(timeout);
@@ -161,7 +168,7 @@ TEST_F(WindowTest, KeysOpenBothScreensAndTheSpaceBarEndsTheRun) {
     ASSERT_TRUE(run->Press("P"));
     WaitFor(
         *run, [](const Screenshot& s) { return IsPatternList(s, true); }, "the pattern list");
-    EXPECT_FALSE(IsConfigurationScreen(*run->Capture()));
+    EXPECT_FALSE(IsConfigurationScreen(CaptureNow(*run)));
     ASSERT_TRUE(run->Press("space"));
     const Screenshot back_again = WaitFor(*run, graphics, "the graphics after the pattern list");
     EXPECT_TRUE(shows_pattern(back_again)) << "not the last picture";
@@ -315,7 +322,7 @@ TEST_F(WindowTest, AltEnterTogglesFullScreenAndIsNoKeyForTheProgram) {
         *run, [&](const Screenshot& s) { return sized(s, width, height) && shows_pattern(s); },
         "the pattern in the window again");
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(shows_pattern(*run->Capture()));
+    EXPECT_TRUE(shows_pattern(CaptureNow(*run)));
 
     // On the pattern list every Enter that reaches the program switches pattern 0, so each
     // toggle is checked on its own.
@@ -327,7 +334,7 @@ TEST_F(WindowTest, AltEnterTogglesFullScreenAndIsNoKeyForTheProgram) {
         *run, [&](const Screenshot& s) { return sized(s, 1024, 768) && list_with_0_on(s); },
         "the pattern list full screen");
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(list_with_0_on(*run->Capture())) << "Alt+Enter switched pattern 0 off";
+    EXPECT_TRUE(list_with_0_on(CaptureNow(*run))) << "Alt+Enter switched pattern 0 off";
     ASSERT_TRUE(run->Press("alt+Return"));
     WaitFor(
         *run, [&](const Screenshot& s) { return sized(s, width, height) && list_with_0_on(s); },
