@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -240,6 +241,7 @@ VirtualScreen::~VirtualScreen() {
     server_.Signal(SIGTERM);
     server_.WaitForExit(3000ms);
     server_.Kill();
+    if (!log_path_.empty()) std::remove(log_path_.c_str());
 }
 
 bool VirtualScreen::Start(std::string& error) {
@@ -254,7 +256,8 @@ bool VirtualScreen::Start(std::string& error) {
     launch.argv = {"Xvfb",      "-displayfd", std::to_string(number_pipe[1]),
                    "-screen",   "0",          "1024x768x24",
                    "-nolisten", "tcp",        "-noreset"};
-    launch.stderr_path = TemporaryPath("xvfb.log");
+    log_path_ = TemporaryPath("xvfb.log");
+    launch.stderr_path = log_path_;
     launch.inherited_fd = number_pipe[1];
     const bool started = server_.Start(launch, error);
     ::close(number_pipe[1]);
@@ -274,7 +277,7 @@ bool VirtualScreen::Start(std::string& error) {
         char buffer[32];
         const ssize_t got = ::read(number_pipe[0], buffer, sizeof buffer);
         if (got <= 0) {
-            error = "Xvfb ended before it took connections: " + ReadWholeFile(launch.stderr_path);
+            error = "Xvfb ended before it took connections: " + ReadWholeFile(log_path_);
             break;
         }
         number.append(buffer, static_cast<std::size_t>(got));
@@ -383,6 +386,12 @@ ProgramRun::ProgramRun(VirtualScreen& screen, const std::vector<std::string>& ar
     launch.stdout_path = out_path_;
     launch.stderr_path = err_path_;
     started_ = process_.Start(launch, error_);
+}
+
+ProgramRun::~ProgramRun() {
+    process_.Kill();
+    std::remove(out_path_.c_str());
+    std::remove(err_path_.c_str());
 }
 
 unsigned long ProgramRun::WaitForWindow(Milliseconds timeout) {

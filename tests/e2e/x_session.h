@@ -115,6 +115,7 @@ class VirtualScreen {
 
   private:
     ChildProcess server_;
+    std::string log_path_;
     std::string display_;
     _XDisplay* connection_ = nullptr;
 };
@@ -123,6 +124,9 @@ class VirtualScreen {
 class ProgramRun {
   public:
     ProgramRun(VirtualScreen& screen, const std::vector<std::string>& arguments);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
     bool Started() const { return started_; }
     const std::string& StartError() const { return error_; }
 
