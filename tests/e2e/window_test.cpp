@@ -269,15 +269,15 @@ TEST_F(WindowTest, ExportAfterTheDisplayIsThePictureTheWindowShowed) {
     const platform::ShownPicture field = FieldOfPattern();
     const std::string png = TemporaryPath("display.png");
     std::optional<ProgramRun> run;
-    // Two frames a second: between frames the picture and its registers stand still for
-    // nearly half a second, long enough to read the window and press the space bar.
+    // One frame a second: between frames the picture and its registers stand still for
+    // nearly a second, time enough to read the window and press the space bar under load.
     ASSERT_NO_FATAL_FAILURE(
-        StartProgram(run, {"--seed", "5", "--fps", "2", "Mirror:9", kPattern, "--png", png}));
+        StartProgram(run, {"--seed", "5", "--fps", "1", "Mirror:9", kPattern, "--png", png}));
     Screenshot last = WaitFor(
         *run, [&](const Screenshot& s) { return ShowsIndices(Graphics(s), field); }, "the pattern");
     ASSERT_FALSE(HasFailure());
-    // Wait for the next frame, then for the end of its refresh (a refresh during the frame's
-    // drawing may show it with the registers half shifted).
+    // Catch the next frame as it appears, and read it once its refresh is surely over: the
+    // space bar then comes early in that frame's second.
     WaitFor(
         *run, [&](const Screenshot& s) { return s != last; }, "a new frame");
     std::this_thread::sleep_for(100ms);
