@@ -87,7 +87,10 @@ class WindowTest : public ::testing::Test {
 
     // Starts the program in a window and waits until the window is shown.
     void StartProgram(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {"--window", "Quotes:Off"};
+        // Timer 59: the pattern's time ends only when the clock's minute comes round to the
+        // one before the start, so no new pattern comes in the middle of a test just because
+        // the minute changed (Timer 1 ends a pattern at the next change of the minute).
+        std::vector<std::string> all = {"--window", "Quotes:Off", "Timer:59"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         run.emplace(screen_, all);
         ASSERT_TRUE(run->Started()) << run->StartError();
