@@ -12,6 +12,7 @@ endif()
 
 find_package(ZLIB REQUIRED)
 add_executable(chromaswirler_font_generator tools/psf_font_to_cpp.cpp)
+target_include_directories(chromaswirler_font_generator PRIVATE src)
 target_link_libraries(chromaswirler_font_generator PRIVATE ZLIB::ZLIB)
 
 set(CHROMASWIRLER_FONT_OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/generated/platform/font_glyphs.cpp")

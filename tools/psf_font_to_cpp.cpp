@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace {
 
 constexpr int kWidth = 8;
@@ -174,26 +176,6 @@ bool IsDrawable(char32_t cp) {
     return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0);
 }
 
-std::string Utf8(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 // The characters that the screens and the console write: printable ASCII and the double
 // frame of the configuration screen.
 bool HasWhatTheScreensWrite(const Font& font, std::string& error) {
@@ -237,7 +219,9 @@ std::string GeneratedSource(const Font& font, const std::string& source_name) {
         if (cp == U' ') {
             out << "  // space";
         } else if (cp != U'\\') {
-            out << "  // " << Utf8(cp);
+            std::string shown;
+            platform::AppendUtf8(shown, cp);
+            out << "  // " << shown;
         }
         out << '\n';
     }

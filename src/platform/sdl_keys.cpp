@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -80,39 +82,6 @@ std::string_view Find(const PcKey (&table)[N], SDL_Keycode key) {
     return {};
 }
 
-// Decodes one code point of UTF-8; malformed input gives nothing and skips a byte.
-bool NextCodePoint(std::string_view text, std::size_t& pos, char32_t& cp) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    int extra = 0;
-    if (lead >= 0x80) {
-        if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-        } else {
-            ++pos;
-            return false;
-        }
-    }
-    if (pos + extra >= text.size()) {
-        ++pos;
-        return false;
-    }
-    cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            ++pos;
-            return false;
-        }
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    pos += extra + 1;
-    return true;
-}
-
 }  // namespace
 
 std::string_view PcCharactersOfKey(SDL_Keycode key, std::uint16_t modifiers) {
@@ -130,9 +99,9 @@ bool IsFullScreenToggle(SDL_Keycode key, std::uint16_t modifiers) {
 std::string PcCharactersOfText(std::string_view utf8) {
     std::string characters;
     std::size_t pos = 0;
-    char32_t cp = 0;
     while (pos < utf8.size()) {
-        if (!NextCodePoint(utf8, pos, cp)) continue;
+        const char32_t cp = NextCodePoint(utf8, pos);
+        if (cp == kReplacementCharacter) continue;
         if (cp >= 0x20 && cp < 0x7F) {
             characters += static_cast<char>(cp);
             continue;
