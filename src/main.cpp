@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
         headless.machine = options;
         headless.start_time = command_line->start_time;
         auto h = std::make_unique<platform::HeadlessMachine>(headless);
-        if (command_line->keys) h->ScriptKeys(*command_line->keys);
+        if (command_line->keys) {
+            for (const std::string& press : *command_line->keys) h->ScriptKeyPress(press);
+        }
         machine = std::move(h);
         platform::Machine::CatchTerminationSignals();
     } else {

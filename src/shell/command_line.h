@@ -19,7 +19,7 @@ struct CommandLine {
     bool window = false;  // a resizable window instead of full screen
     unsigned fps = 60;
     std::optional<std::uint64_t> seed;
-    std::optional<std::string> keys;  // decoded --keys script
+    std::optional<std::vector<std::string>> keys;  // decoded --keys script, one key press each
     std::optional<unsigned long> frames;
     std::optional<std::string> png;
     std::optional<std::string> gallery;

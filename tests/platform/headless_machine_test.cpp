@@ -123,24 +123,30 @@ TEST(HeadlessMachineTest, SameSeedSameDraws) {
     }
 }
 
-TEST(KeyScriptTest, DecodesEscapes) {
+TEST(KeyScriptTest, DecodesEscapesIntoKeyPresses) {
+    using Presses = std::vector<std::string>;
+    const std::string zero(1, '\0');
     struct Case {
         const char* text;
-        std::string keys;
+        Presses presses;
     };
     const Case cases[] = {
-        {"op ", "op "},
-        {"\\0P", std::string("\0P", 2)},
-        {"\\r\\e\\b\\t\\s\\\\", "\r\x1b\b\t \\"},
-        {"\\x41\\x7e", "A~"},
-        {"", ""},
+        {"op ", {"o", "p", " "}},
+        {"\\0P", {zero + "P"}},  // Down: one press, two characters
+        {"a\\0\\x4fb", {"a", zero + "O", "b"}},
+        {"\\0\\0H", {zero + zero, "H"}},
+        {"\\x00P", {zero, "P"}},  // a plain zero character is a press of its own
+        {"x\\0", {"x", zero}},
+        {"\\r\\e\\b\\t\\s\\\\", {"\r", "\x1b", "\b", "\t", " ", "\\"}},
+        {"\\x41\\x7e", {"A", "~"}},
+        {"", {}},
     };
     for (const Case& c : cases) {
         const auto decoded = DecodeKeyScript(c.text);
         ASSERT_TRUE(decoded.has_value()) << c.text;
-        EXPECT_EQ(*decoded, c.keys) << c.text;
+        EXPECT_EQ(*decoded, c.presses) << c.text;
     }
-    for (const char* bad : {"\\", "\\q", "\\x4", "\\xZZ", "ab\\"}) {
+    for (const char* bad : {"\\", "\\q", "\\x4", "\\xZZ", "ab\\", "\\0\\"}) {
         EXPECT_FALSE(DecodeKeyScript(bad).has_value()) << bad;
     }
 }
