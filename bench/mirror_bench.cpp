@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "core/settings.h"
 #include "mirror/mirror_figures.h"
 #include "mirror/mirror_window.h"
 #include "palette/palette_types.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "platform/services.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace {

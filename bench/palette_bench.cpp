@@ -2,11 +2,11 @@
 // LPS-th line, so at LPS 1 a frame of mode 1 at "High" makes 160 of them.
 #include <benchmark/benchmark.h>
 
+#include "core/settings.h"
 #include "palette/palette_shift.h"
 #include "palette/palette_types.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "platform/services.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace {

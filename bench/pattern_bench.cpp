@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/settings.h"
 #include "mirror/source_field.h"
 #include "pattern/trig_tables.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "platform/services.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "platform/presentation.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "pattern/gallery.h"
-#include "platform/headless_machine.h"
-#include "platform/sdl_machine.h"
+#include "export/gallery.h"
+#include "platform/headless/headless_machine.h"
+#include "platform/sdl/sdl_machine.h"
 #include "platform/services.h"
 #include "shell/command_line.h"
 #include "shell/program_run.h"

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/headless_machine.h"
+#include "core/settings.h"
+#include "platform/headless/headless_machine.h"
 #include "platform/services.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace cs::testing {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/settings.h"
 #include "mirror/mirror_window.h"
 #include "mirror/pattern_time.h"
 #include "mirror/source_field.h"
 #include "platform/services.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace cs {

@@ -1,10 +1,10 @@
 #include "mirror/figure_drawing.h"
 
+#include "core/settings.h"
 #include "mirror/figure_map.h"
 #include "mirror/figure_walk.h"
 #include "palette/palette_shift.h"
 #include "platform/services.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace cs {

@@ -4,8 +4,8 @@
 #include <cassert>
 #include <optional>
 
+#include "core/settings.h"
 #include "mirror/figure_walk.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace cs {

@@ -1,8 +1,8 @@
 // The writes of a mirror figure in the order the figure defines them.
 #pragma once
 
+#include "core/settings.h"
 #include "mirror/mirror_figures.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace cs {

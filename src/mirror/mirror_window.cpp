@@ -1,9 +1,9 @@
 #include "mirror/mirror_window.h"
 
+#include "core/settings.h"
 #include "mirror/figure_drawing.h"
 #include "palette/palette_shift.h"
 #include "platform/services.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace cs {

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/settings.h"
 #include "pattern/pattern_formulas.h"
 #include "pattern/six_byte_real.h"
 #include "platform/services.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace cs {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/settings.h"
 #include "palette/palette_draws.h"
 #include "palette/palette_types.h"
-#include "shell/settings.h"
 #include "video/colour_registers.h"
 
 namespace cs {

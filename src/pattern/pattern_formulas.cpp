@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "core/settings.h"
 #include "pattern/pattern_table.h"
-#include "shell/settings.h"
 
 namespace cs {
 

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/settings.h"
 #include "pattern/pattern_terms.h"
-#include "shell/settings.h"
 
 namespace cs::formula {
 

@@ -35,6 +35,12 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
+// The 8-bit intensity of a 6-bit register value: v * 255 / 63, rounded, so 63 is full. Every
+// picture the program shows or writes widens its registers this one way.
+constexpr std::uint8_t WidenIntensity(std::uint8_t v) {
+    return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
+
 enum class VideoMode : std::uint8_t { Text, Graphics };
 
 struct TimeOfDay {

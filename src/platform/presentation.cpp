@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "platform/png_writer.h"
-
 namespace platform {
 
 DisplayRect FourByThreeRect(int output_width, int output_height) {

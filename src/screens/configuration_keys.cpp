@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace cs {
 

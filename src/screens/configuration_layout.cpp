@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/settings.h"
 #include "platform/services.h"
-#include "shell/settings.h"
 
 namespace cs {
 

@@ -1,10 +1,10 @@
 #include "screens/configuration_screen.h"
 
+#include "core/settings.h"
 #include "platform/services.h"
 #include "screens/configuration_keys.h"
 #include "screens/configuration_layout.h"
 #include "screens/text_screen.h"
-#include "shell/settings.h"
 #include "video/colour_registers.h"
 #include "video/surface.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/settings.h"
 #include "platform/services.h"
 #include "screens/text_screen.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace cs {

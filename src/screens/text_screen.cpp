@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "core/settings.h"
 #include "palette/palette_shift.h"
 #include "palette/palette_types.h"
-#include "shell/settings.h"
 #include "video/colour_registers.h"
 #include "video/surface.h"
 

@@ -1,15 +1,15 @@
 #include "shell/program_run.h"
 
+#include "core/settings.h"
+#include "export/png_writer.h"
 #include "mirror/display_cycle.h"
 #include "palette/palette_types.h"
 #include "pattern/trig_tables.h"
-#include "platform/png_writer.h"
 #include "platform/services.h"
 #include "screens/configuration_screen.h"
 #include "screens/pattern_selection_screen.h"
 #include "shell/options.h"
 #include "shell/quotations.h"
-#include "shell/settings.h"
 #include "video/surface.h"
 
 namespace cs {
@@ -76,7 +76,7 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
 
     if (request.png_path) {
         std::string error;
-        if (!platform::WriteIndexedPng(*request.png_path, last_picture, error)) {
+        if (!cs::WriteIndexedPng(*request.png_path, last_picture, error)) {
             err << "chromaswirler: " << error << '\n';
             return kExitExportFailed;
         }

@@ -14,7 +14,7 @@
 
 #include "e2e/window_pictures.h"
 #include "e2e/x_session.h"
-#include "platform/png_writer.h"
+#include "export/png_writer.h"
 
 namespace cs::e2e {
 namespace {
@@ -48,7 +48,7 @@ platform::ShownPicture FieldOfPattern() {
     }
     const auto status = headless.WaitForExit(30000ms);
     EXPECT_TRUE(status && status->exited && status->code == 0) << "the headless export failed";
-    EXPECT_TRUE(platform::ReadIndexedPng(png, field, error)) << error;
+    EXPECT_TRUE(cs::ReadIndexedPng(png, field, error)) << error;
     std::remove(png.c_str());
     return field;
 }
@@ -198,7 +198,7 @@ TEST_F(WindowTest, ClosingTheWindowOnATextScreenEndsTheRunAndExportsTheTextPictu
     // (The colours of the ramp move on between the screenshot and the end.)
     platform::ShownPicture exported;
     std::string error;
-    ASSERT_TRUE(platform::ReadIndexedPng(png, exported, error)) << error;
+    ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
     std::remove(png.c_str());
     ASSERT_EQ(exported.width, 640);
     ASSERT_EQ(exported.height, 400);
@@ -227,7 +227,7 @@ TEST_F(WindowTest, ClosingTheWindowDuringALongPauseEndsTheRunPromptly) {
     // No frame was finished: the export is the screen as it stood, in the graphics shape.
     platform::ShownPicture exported;
     std::string error;
-    ASSERT_TRUE(platform::ReadIndexedPng(png, exported, error)) << error;
+    ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
     std::remove(png.c_str());
     EXPECT_EQ(exported.width, platform::kScreenWidth);
     EXPECT_EQ(exported.height, platform::kScreenHeight);
@@ -291,7 +291,7 @@ TEST_F(WindowTest, ExportAfterTheDisplayIsThePictureTheWindowShowed) {
 
     platform::ShownPicture exported;
     std::string error;
-    ASSERT_TRUE(platform::ReadIndexedPng(png, exported, error)) << error;
+    ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
     std::remove(png.c_str());
     ASSERT_EQ(exported.width, platform::kScreenWidth);
     ASSERT_EQ(exported.height, platform::kScreenHeight);

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/settings.h"
 #include "mirror/mirror_figures.h"
-#include "shell/settings.h"
 #include "test_machine.h"
 #include "video/surface.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
+#include "export/png_writer.h"
 #include "pattern/pattern_formulas.h"
 #include "pattern/trig_tables.h"
-#include "platform/png_writer.h"
 #include "run_command.h"
-#include "shell/settings.h"
 #include "test_machine.h"
 #include "video/surface.h"
 
@@ -188,7 +188,7 @@ TEST(SourceFieldRunTest, ModeNineShowsExactlyTheFieldOfThePattern) {
         ASSERT_EQ(run.exit_code, 0) << run.err;
         platform::ShownPicture picture;
         std::string error;
-        ASSERT_TRUE(platform::ReadIndexedPng(png, picture, error)) << error;
+        ASSERT_TRUE(cs::ReadIndexedPng(png, picture, error)) << error;
         ASSERT_EQ(picture.indices.size(), kSurfaceBytes);
         int differences = 0;
         for (int y = 0; y < kFieldRows; ++y) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "platform/services.h"
 
 namespace cs::testing {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/settings.h"
 #include "pattern/pattern_terms.h"
 #include "pattern/reference_patterns.h"
 #include "pattern/trig_tables.h"
-#include "shell/settings.h"
 #include "test_machine.h"
 
 namespace cs {

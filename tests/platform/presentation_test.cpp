@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 
 namespace platform {
 namespace {

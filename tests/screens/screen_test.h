@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/settings.h"
 #include "platform/machine.h"
-#include "shell/settings.h"
 #include "test_machine.h"
 #include "video/surface.h"
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/png_writer.h"
+#include "export/png_writer.h"
 #include "run_command.h"
 #include "shell/quotations.h"
 #include "test_machine.h"
@@ -151,7 +151,7 @@ TEST(CommandLineRunTest, HeadlessExportWritesTheLastFrameAsIndexedPng) {
     EXPECT_EQ(run.out, "Chromaswirler v5\n\n");
     platform::ShownPicture picture;
     std::string error;
-    ASSERT_TRUE(platform::ReadIndexedPng(png, picture, error)) << error;
+    ASSERT_TRUE(cs::ReadIndexedPng(png, picture, error)) << error;
     EXPECT_EQ(picture.width, 320);
     EXPECT_EQ(picture.height, 200);
     EXPECT_EQ(picture.indices.size(), 64000u);

@@ -1,4 +1,4 @@
-#include "platform/sdl_machine.h"
+#include "platform/sdl/sdl_machine.h"
 
 #include <SDL.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/refresh_clock.h"
-#include "platform/sdl_display.h"
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_keys.h"
 
 namespace platform {
 

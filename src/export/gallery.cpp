@@ -1,15 +1,15 @@
-#include "pattern/gallery.h"
+#include "export/gallery.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "core/settings.h"
+#include "export/png_writer.h"
 #include "pattern/pattern_formulas.h"
 #include "pattern/trig_tables.h"
 #include "platform/machine.h"
-#include "platform/png_writer.h"
 #include "platform/text_font.h"
-#include "shell/settings.h"
 
 namespace cs {
 
@@ -120,7 +120,7 @@ bool WritePatternGallery(const std::string& path, std::string& error) {
         sheet.DrawText(left, top, std::to_string(pattern));
         sheet.DrawThumbnail(left, top + kLabelHeight, static_cast<std::uint8_t>(pattern));
     }
-    return platform::WriteIndexedPng(path, sheet.Picture(), error);
+    return cs::WriteIndexedPng(path, sheet.Picture(), error);
 }
 
 }  // namespace cs

@@ -1,4 +1,4 @@
-#include "platform/png_writer.h"
+#include "export/png_writer.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-namespace platform {
+namespace cs {
 
 namespace {
 
@@ -18,7 +18,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-bool WriteIndexedPng(const std::string& path, const ShownPicture& picture, std::string& error) {
+bool WriteIndexedPng(const std::string& path, const platform::ShownPicture& picture,
+                     std::string& error) {
     File file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         error = "cannot write " + path + ": " + std::strerror(errno);
@@ -40,13 +41,13 @@ bool WriteIndexedPng(const std::string& path, const ShownPicture& picture, std::
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[kRegisterCount];
-    for (int i = 0; i < kRegisterCount; ++i) {
-        palette[i].red = WidenIntensity(picture.registers[i].red);
-        palette[i].green = WidenIntensity(picture.registers[i].green);
-        palette[i].blue = WidenIntensity(picture.registers[i].blue);
+    png_color palette[platform::kRegisterCount];
+    for (int i = 0; i < platform::kRegisterCount; ++i) {
+        palette[i].red = platform::WidenIntensity(picture.registers[i].red);
+        palette[i].green = platform::WidenIntensity(picture.registers[i].green);
+        palette[i].blue = platform::WidenIntensity(picture.registers[i].blue);
     }
-    png_set_PLTE(png, info, palette, kRegisterCount);
+    png_set_PLTE(png, info, palette, platform::kRegisterCount);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y) {
         png_write_row(png, picture.indices.data() + static_cast<std::size_t>(y) * picture.width);
@@ -60,7 +61,7 @@ bool WriteIndexedPng(const std::string& path, const ShownPicture& picture, std::
     return true;
 }
 
-bool ReadIndexedPng(const std::string& path, ShownPicture& picture, std::string& error) {
+bool ReadIndexedPng(const std::string& path, platform::ShownPicture& picture, std::string& error) {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         error = "cannot read " + path + ": " + std::strerror(errno);
@@ -92,7 +93,7 @@ bool ReadIndexedPng(const std::string& path, ShownPicture& picture, std::string&
     int entries = 0;
     png_get_PLTE(png, info, &palette, &entries);
     picture.registers = {};
-    for (int i = 0; i < entries && i < kRegisterCount; ++i) {
+    for (int i = 0; i < entries && i < platform::kRegisterCount; ++i) {
         // Back to 6 bits: the inverse of WidenIntensity for every value it produces.
         picture.registers[i] = {static_cast<std::uint8_t>((palette[i].red * 63 + 127) / 255),
                                 static_cast<std::uint8_t>((palette[i].green * 63 + 127) / 255),
@@ -107,4 +108,4 @@ bool ReadIndexedPng(const std::string& path, ShownPicture& picture, std::string&
     return true;
 }
 
-}  // namespace platform
+}  // namespace cs
