@@ -1,9 +1,13 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
+#include <string_view>
 
 #include "platform/key_script.h"
+#include "shell/options.h"
 
 namespace cs {
 
@@ -35,44 +39,122 @@ bool ParseTime(const std::string& text, platform::TimeOfDay& t) {
     return true;
 }
 
+// One "--" flag: its name, the name of its value in --help (empty for a flag without a value),
+// its help text (lines separated by '\n') and what it does to the command line. Adding a flag
+// is adding a row: the parser and --help both walk this table, so no flag exists without its
+// help text.
+struct Flag {
+    std::string_view name;
+    std::string_view argument;
+    std::string_view help;
+    // Takes the value (empty for a flag without one); false if the value is wrong.
+    bool (*take)(CommandLine& cl, const std::string& value);
+};
+
+// clang-format off
+constexpr std::array kFlags = {
+    Flag{"--window", "", "start in a resizable window instead of full screen",
+         [](CommandLine& cl, const std::string&) { cl.window = true; return true; }},
+    Flag{"--renderer", "NAME",
+         "SDL render driver (software, opengl, opengles2, ...); by\n"
+         "default an accelerated one, never emulated OpenGL",
+         [](CommandLine& cl, const std::string& v) { cl.renderer = v; return true; }},
+    Flag{"--fps", "N", "at most N frames a second (default 60; 0 = unpaced)",
+         [](CommandLine& cl, const std::string& v) { return ParseWhole(v, cl.fps, 1000u); }},
+    Flag{"--seed", "N", "seed the random generator for a reproducible run",
+         [](CommandLine& cl, const std::string& v) {
+             std::uint64_t seed = 0;
+             if (!ParseWhole(v, seed)) return false;
+             cl.seed = seed;
+             return true;
+         }},
+    Flag{"--headless", "", "run without a display, on a virtual clock",
+         [](CommandLine& cl, const std::string&) { cl.headless = true; return true; }},
+    Flag{"--keys", "TEXT",
+         "headless: type these keys, one per character; escapes:\n"
+         "\\0 (start of a cursor or function key: \\0P is Down),\n"
+         "\\r Enter, \\e Esc, \\b Backspace, \\t Tab, \\s space,\n"
+         "\\\\ backslash, \\xHH any character",
+         [](CommandLine& cl, const std::string& v) {
+             cl.keys = platform::DecodeKeyScript(v);
+             return cl.keys.has_value();
+         }},
+    Flag{"--time", "HH:MM[:SS]", "headless: time of day at which the virtual clock starts",
+         [](CommandLine& cl, const std::string& v) { return ParseTime(v, cl.start_time); }},
+    Flag{"--frames", "N", "end the run after the N-th frame, as if space was pressed",
+         [](CommandLine& cl, const std::string& v) {
+             unsigned long frames = 0;
+             if (!ParseWhole(v, frames) || frames == 0) return false;
+             cl.frames = frames;
+             return true;
+         }},
+    Flag{"--png", "FILE", "write the last picture shown as an indexed PNG",
+         [](CommandLine& cl, const std::string& v) {
+             if (v.empty()) return false;
+             cl.png = v;
+             return true;
+         }},
+    Flag{"--gallery", "FILE", "write a contact sheet of all 69 patterns and exit",
+         [](CommandLine& cl, const std::string& v) {
+             if (v.empty()) return false;
+             cl.gallery = v;
+             return true;
+         }},
+    Flag{"--help", "", "show this text",
+         [](CommandLine& cl, const std::string&) { cl.help = true; return true; }},
+    Flag{"--version", "", "show the version",
+         [](CommandLine& cl, const std::string&) { cl.version = true; return true; }},
+};
+// clang-format on
+
+// The help columns: the flag (or keyword) from column 3, its text from column 3 + width.
+constexpr std::size_t kKeywordColumn = 13;
+constexpr std::size_t kFlagColumn = 18;
+
+void AppendHelpRow(std::string& out, std::string_view left, std::string_view help,
+                   std::size_t width) {
+    std::string line = "  " + std::string(left);
+    line.resize(std::max(line.size() + 1, 2 + width), ' ');
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = help.find('\n', start);
+        out += line;
+        out += help.substr(start, end == std::string_view::npos ? end : end - start);
+        out += '\n';
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+        line.assign(2 + width, ' ');
+    }
+}
+
+const Flag* FindFlag(std::string_view name) {
+    for (const Flag& flag : kFlags) {
+        if (flag.name == name) return &flag;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string UsageText() {
-    return R"(Usage: chromaswirler [KEYWORD:VALUE ...] [--FLAG ...]
+    std::string out = R"(Usage: chromaswirler [KEYWORD:VALUE ...] [--FLAG ...]
 
 A full-screen animated colour-pattern display. Keys while it runs: O opens the
 configuration screen, P the pattern selection screen, the space bar ends the
 program, any other key shows the next pattern. Alt+Enter toggles full screen.
 
 Keyword options (case matters):
-  Delay:N      pause before each drawn line, 0 to 255 ms (default 0)
-  LPS:N        lines drawn per palette shift, 1 to 159 (default 100)
-  Mirror:N     mirror mode, 1 to 9 (default 1)
-  Res:WORD     High, Medium or Low (default High)
-  Palette:WORD Simple, Tricolor or Bars (default Tricolor)
-  Timer:N      minutes per pattern, 0 to 255 (default 1)
-  Quotes:WORD  On or Off: a quotation at exit (default On)
-  Pattern:N    the first pattern, 0 to 68 (default random)
-  Static:N     static level, 0 to 255 (default 0)
-
-Flags:
-  --window          start in a resizable window instead of full screen
-  --renderer NAME   SDL render driver (software, opengl, opengles2, ...); by
-                    default an accelerated one, never emulated OpenGL
-  --fps N           at most N frames a second (default 60; 0 = unpaced)
-  --seed N          seed the random generator for a reproducible run
-  --headless        run without a display, on a virtual clock
-  --keys TEXT       headless: type these keys, one per character; escapes:
-                    \0 (start of a cursor or function key: \0P is Down),
-                    \r Enter, \e Esc, \b Backspace, \t Tab, \s space,
-                    \\ backslash, \xHH any character
-  --time HH:MM[:SS] headless: time of day at which the virtual clock starts
-  --frames N        end the run after the N-th frame, as if space was pressed
-  --png FILE        write the last picture shown as an indexed PNG
-  --gallery FILE    write a contact sheet of all 69 patterns and exit
-  --help            show this text
-  --version         show the version
 )";
+    for (const KeywordOption& k : KeywordOptions()) {
+        AppendHelpRow(out, k.usage, k.help, kKeywordColumn);
+    }
+    out += "\nFlags:\n";
+    for (const Flag& flag : kFlags) {
+        const std::string left = std::string(flag.name) + (flag.argument.empty() ? "" : " ") +
+                                 std::string(flag.argument);
+        AppendHelpRow(out, left, flag.help, kFlagColumn);
+    }
+    return out;
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
@@ -85,65 +167,31 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             continue;
         }
         std::string name = arg;
-        std::optional<std::string> inline_value;
+        std::optional<std::string> value;
         if (const auto eq = arg.find('='); eq != std::string::npos) {
             name = arg.substr(0, eq);
-            inline_value = arg.substr(eq + 1);
+            value = arg.substr(eq + 1);
         }
-        const auto value = [&]() -> std::optional<std::string> {
-            if (inline_value) return inline_value;
-            if (i + 1 < arguments.size()) return arguments[++i];
-            error = "chromaswirler: " + name + " needs a value";
-            return std::nullopt;
-        };
-        const auto bad = [&](const std::string& v) {
-            error = "chromaswirler: " + name + ": invalid value '" + v + "'";
-            return std::nullopt;
-        };
-        const bool takes_value = name == "--fps" || name == "--seed" || name == "--keys" ||
-                                 name == "--frames" || name == "--png" || name == "--gallery" ||
-                                 name == "--renderer" || name == "--time";
-        if (!takes_value && inline_value) {
-            error = "chromaswirler: " + name + " takes no value";
-            return std::nullopt;
-        }
-        if (name == "--help") {
-            cl.help = true;
-        } else if (name == "--version") {
-            cl.version = true;
-        } else if (name == "--headless") {
-            cl.headless = true;
-        } else if (name == "--window") {
-            cl.window = true;
-        } else if (takes_value) {
-            const auto v = value();
-            if (!v) return std::nullopt;
-            if (name == "--fps") {
-                if (!ParseWhole(*v, cl.fps, 1000u)) return bad(*v);
-            } else if (name == "--seed") {
-                std::uint64_t seed = 0;
-                if (!ParseWhole(*v, seed)) return bad(*v);
-                cl.seed = seed;
-            } else if (name == "--keys") {
-                cl.keys = platform::DecodeKeyScript(*v);
-                if (!cl.keys) return bad(*v);
-            } else if (name == "--frames") {
-                unsigned long frames = 0;
-                if (!ParseWhole(*v, frames) || frames == 0) return bad(*v);
-                cl.frames = frames;
-            } else if (name == "--png") {
-                if (v->empty()) return bad(*v);
-                cl.png = *v;
-            } else if (name == "--gallery") {
-                if (v->empty()) return bad(*v);
-                cl.gallery = *v;
-            } else if (name == "--renderer") {
-                cl.renderer = *v;
-            } else if (name == "--time") {
-                if (!ParseTime(*v, cl.start_time)) return bad(*v);
-            }
-        } else {
+        const Flag* flag = FindFlag(name);
+        if (flag == nullptr) {
             error = "chromaswirler: unknown flag " + name + " (see --help)";
+            return std::nullopt;
+        }
+        if (flag->argument.empty()) {
+            if (value) {
+                error = "chromaswirler: " + name + " takes no value";
+                return std::nullopt;
+            }
+            value.emplace();
+        } else if (!value) {
+            if (i + 1 >= arguments.size()) {
+                error = "chromaswirler: " + name + " needs a value";
+                return std::nullopt;
+            }
+            value = arguments[++i];
+        }
+        if (!flag->take(cl, *value)) {
+            error = "chromaswirler: " + name + ": invalid value '" + *value + "'";
             return std::nullopt;
         }
     }

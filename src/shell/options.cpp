@@ -13,73 +13,70 @@ namespace cs {
 
 namespace {
 
-enum class Kind { Number, Word };
+using Record = SettingsRecord;
+using enum OptionKind;
 
-struct Keyword {
-    std::string_view keyword;
-    std::size_t first_char;  // position of the value's first character, counted from 1
-    std::size_t last_char;   // position of its last character
-    Kind kind;
-    // For numbers: the value is good when low <= value <= high (whole values only).
-    long double low;
-    long double high;
-    // For words: the allowed words.
-    std::array<std::string_view, 3> words;
-    std::string_view message;
-};
-
-// The nine keywords, in the order in which they are tested.
-constexpr std::array<Keyword, 9> kKeywords = {{
-    {"Delay:", 7, 9, Kind::Number, 0, 255, {}, "The delay value is incorrect"},
-    {"LPS:", 5, 9, Kind::Number, 1, 159, {}, "The LPS value is incorrect"},
-    {"Mirror:", 8, 8, Kind::Number, 1, 9, {}, "The mirrors value is incorrect"},
-    {"Res:", 5, 10, Kind::Word, 0, 0, {"High", "Medium", "Low"}, "The res value is incorect"},
-    {"Palette:",
-     9,
-     21,
-     Kind::Word,
-     0,
-     0,
-     {"Simple", "Tricolor", "Bars"},
-     "The palette value is incorect"},
-    {"Timer:", 7, 9, Kind::Number, 0, 255, {}, "The timer value is incorrect"},
-    {"Quotes:", 8, 10, Kind::Word, 0, 0, {"Off", "On", ""}, "The quote value is incorect"},
-    {"Pattern:", 9, 11, Kind::Number, 0, 68, {}, "The pattern value is incorrect"},
-    {"Static:", 8, 10, Kind::Number, 0, 255, {}, "The static value is incorrect"},
+// clang-format off
+constexpr std::array<KeywordOption, 9> kKeywords = {{
+    // keyword   value chars  kind   low  high  words                          message
+    //   setting  usage  help
+    {"Delay:",   7,  9,  Number, 0, 255, {},                              "The delay value is incorrect",
+     &Record::Delay,   "Delay:N",      "pause before each drawn line, 0 to 255 ms (default 0)"},
+    {"LPS:",     5,  9,  Number, 1, 159, {},                              "The LPS value is incorrect",
+     &Record::LPS,     "LPS:N",        "lines drawn per palette shift, 1 to 159 (default 100)"},
+    {"Mirror:",  8,  8,  Number, 1, 9,   {},                              "The mirrors value is incorrect",
+     &Record::Mirror,  "Mirror:N",     "mirror mode, 1 to 9 (default 1)"},
+    {"Res:",     5,  10, Word,   0, 0,   {"High", "Medium", "Low"},       "The res value is incorect",
+     &Record::Res,     "Res:WORD",     "High, Medium or Low (default High)"},
+    {"Palette:", 9,  21, Word,   0, 0,   {"Simple", "Tricolor", "Bars"},  "The palette value is incorect",
+     &Record::Palette, "Palette:WORD", "Simple, Tricolor or Bars (default Tricolor)"},
+    {"Timer:",   7,  9,  Number, 0, 255, {},                              "The timer value is incorrect",
+     &Record::Timer,   "Timer:N",      "minutes per pattern, 0 to 255 (default 1)"},
+    {"Quotes:",  8,  10, Word,   0, 0,   {"Off", "On", ""},               "The quote value is incorect",
+     &Record::Quotes,  "Quotes:WORD",  "On or Off: a quotation at exit (default On)"},
+    {"Pattern:", 9,  11, Number, 0, 68,  {},                              "The pattern value is incorrect",
+     &Record::Pattern, "Pattern:N",    "the first pattern, 0 to 68 (default random)"},
+    {"Static:",  8,  10, Number, 0, 255, {},                              "The static value is incorrect",
+     &Record::Static,  "Static:N",     "static level, 0 to 255 (default 0)"},
 }};
+// clang-format on
 
-void StoreNumber(std::string_view keyword, long double value) {
-    const auto v = static_cast<unsigned>(value);
-    if (keyword == "Delay:") Settings.Delay = static_cast<std::uint8_t>(v);
-    if (keyword == "LPS:") Settings.LPS = static_cast<std::uint16_t>(v);
-    if (keyword == "Mirror:") Settings.Mirror = static_cast<std::uint8_t>(v);
-    if (keyword == "Timer:") Settings.Timer = static_cast<std::uint8_t>(v);
-    if (keyword == "Pattern:") Settings.Pattern = static_cast<std::uint8_t>(v);
-    if (keyword == "Static:") Settings.Static = static_cast<std::uint8_t>(v);
+// A word option writes a text setting and a number option a number: a row that mixes them up
+// would not compile into a sensible store.
+constexpr bool KindsMatchSettings() {
+    for (const KeywordOption& k : kKeywords) {
+        const bool word_setting = std::holds_alternative<std::string Record::*>(k.setting);
+        if (word_setting != (k.kind == Word)) return false;
+    }
+    return true;
 }
+static_assert(KindsMatchSettings());
 
-std::string& WordSetting(std::string_view keyword) {
-    if (keyword == "Res:") return Settings.Res;
-    if (keyword == "Palette:") return Settings.Palette;
-    return Settings.Quotes;
+void StoreNumber(const OptionSetting& setting, long double value) {
+    const auto v = static_cast<unsigned>(value);
+    if (const auto* byte = std::get_if<std::uint8_t Record::*>(&setting)) {
+        Settings.*(*byte) = static_cast<std::uint8_t>(v);
+    } else if (const auto* word = std::get_if<std::uint16_t Record::*>(&setting)) {
+        Settings.*(*word) = static_cast<std::uint16_t>(v);
+    }
 }
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-void HandleOption(const std::string& argument, const Keyword& k, std::ostream& messages) {
+void HandleOption(const std::string& argument, const KeywordOption& k, std::ostream& messages) {
     // The value is characters first_char to last_char, or as many of them as there are.
     const std::string_view value =
         std::string_view(argument).substr(k.first_char - 1, k.last_char - k.first_char + 1);
     bool good = false;
-    if (k.kind == Kind::Number) {
+    if (k.kind == Number) {
         const long double number = ReadNumber(value);
         good = number == std::trunc(number) && number >= k.low && number <= k.high;
-        if (good) StoreNumber(k.keyword, number);
+        if (good) StoreNumber(k.setting, number);
     } else {
         // The word is taken whatever it is; nothing reads a wrong one, since the run stops.
-        WordSetting(k.keyword) = std::string(value);
+        Settings.*std::get<std::string Record::*>(k.setting) = std::string(value);
         for (std::string_view word : k.words) {
             if (!word.empty() && value == word) good = true;
         }
@@ -116,9 +113,13 @@ long double ReadNumber(std::string_view text) {
     return std::strtold(copy.c_str(), nullptr);
 }
 
+std::span<const KeywordOption> KeywordOptions() {
+    return kKeywords;
+}
+
 void ReadOptions(const std::vector<std::string>& arguments, std::ostream& messages) {
     for (const std::string& argument : arguments) {
-        for (const Keyword& k : kKeywords) {
+        for (const KeywordOption& k : kKeywords) {
             if (argument.compare(0, k.keyword.size(), k.keyword) == 0 &&
                 argument.size() >= k.keyword.size()) {
                 HandleOption(argument, k, messages);

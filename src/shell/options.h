@@ -1,12 +1,45 @@
 // The program's own keyword options: keyword, colon, value, such as Delay:10 or Res:Low.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "core/settings.h"
+
 namespace cs {
+
+enum class OptionKind { Number, Word };
+
+// The setting an option writes: a number of either width, or a word.
+using OptionSetting = std::variant<std::uint8_t SettingsRecord::*, std::uint16_t SettingsRecord::*,
+                                   std::string SettingsRecord::*>;
+
+// One keyword option, as a row of the table that ReadOptions walks and --help describes.
+struct KeywordOption {
+    std::string_view keyword;  // with its colon; case matters
+    std::size_t first_char;    // position of the value's first character, counted from 1
+    std::size_t last_char;     // position of its last character
+    OptionKind kind;
+    // Numbers: the value is good when low <= value <= high (whole values only).
+    long double low;
+    long double high;
+    // Words: the allowed words (an empty entry allows nothing).
+    std::array<std::string_view, 3> words;
+    std::string_view message;  // the line written when the value is wrong
+    OptionSetting setting;
+    std::string_view usage;  // how --help shows it, such as "Delay:N"
+    std::string_view help;   // its one line in --help
+};
+
+// The nine keywords, in the order in which they are tested.
+std::span<const KeywordOption> KeywordOptions();
 
 // Reads every argument in order, overrides the settings and writes one message line for
 // each wrong option (which also sets OptionError to "Yes"). Arguments that match no keyword

@@ -1,0 +1,113 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/options.h"
+
+namespace cs {
+namespace {
+
+std::vector<std::string> HelpLines() {
+    std::vector<std::string> lines;
+    std::istringstream in(UsageText());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(UsageTextTest, FitsAnEightyColumnTerminal) {
+    for (const std::string& line : HelpLines()) {
+        EXPECT_LE(line.size(), 79u) << line;
+    }
+}
+
+TEST(UsageTextTest, EveryFlagItListsIsOneTheParserTakes) {
+    int flags = 0;
+    for (const std::string& line : HelpLines()) {
+        if (line.rfind("  --", 0) != 0) continue;
+        ++flags;
+        std::istringstream words(line);
+        std::string name, argument;
+        words >> name >> argument;
+        // A flag whose help shows a value name (all capitals, maybe with [:SS]) is given one.
+        const bool takes_value = !argument.empty() && argument[0] >= 'A' && argument[0] <= 'Z';
+        std::vector<std::string> arguments = {name};
+        if (takes_value) arguments.push_back("1");
+        std::string error;
+        ParseCommandLine(arguments, error);
+        EXPECT_EQ(error.find("unknown flag"), std::string::npos) << line;
+        if (!takes_value) {
+            arguments = {name + "=1"};
+            EXPECT_FALSE(ParseCommandLine(arguments, error)) << line;
+            EXPECT_EQ(error, "chromaswirler: " + name + " takes no value");
+        }
+    }
+    EXPECT_GE(flags, 12);
+}
+
+TEST(UsageTextTest, KeywordLinesStateTheRangesAndWordsTheOptionsAccept) {
+    const std::string help = UsageText();
+    for (const KeywordOption& k : KeywordOptions()) {
+        const auto line_start = help.find("\n  " + std::string(k.keyword));
+        ASSERT_NE(line_start, std::string::npos) << k.keyword;
+        const std::string line =
+            help.substr(line_start + 1, help.find('\n', line_start + 1) - line_start - 1);
+        if (k.kind == OptionKind::Number) {
+            const std::string range = std::to_string(static_cast<int>(k.low)) + " to " +
+                                      std::to_string(static_cast<int>(k.high));
+            EXPECT_NE(line.find(range), std::string::npos) << line;
+        } else {
+            for (std::string_view word : k.words) {
+                if (!word.empty()) {
+                    EXPECT_NE(line.find(word), std::string::npos) << line;
+                }
+            }
+        }
+    }
+}
+
+TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "chromaswirler: unknown flag --bogus (see --help)"},
+        {{"--bogus=1"}, "chromaswirler: unknown flag --bogus (see --help)"},
+        {{"--fps"}, "chromaswirler: --fps needs a value"},
+        {{"--fps", "1001"}, "chromaswirler: --fps: invalid value '1001'"},
+        {{"--frames=0"}, "chromaswirler: --frames: invalid value '0'"},
+        {{"--time", "24:00"}, "chromaswirler: --time: invalid value '24:00'"},
+        {{"--png="}, "chromaswirler: --png: invalid value ''"},
+        {{"--window=yes"}, "chromaswirler: --window takes no value"},
+        {{"--keys", "ab"}, "chromaswirler: --keys works only with --headless"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.arguments, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(CommandLineTest, FlagsAndKeywordOptionsInAnyOrder) {
+    std::string error;
+    const auto cl = ParseCommandLine({"Delay:5", "--fps=30", "--seed", "7", "--headless", "--time",
+                                      "23:59:30", "Mirror:2", "--frames", "4"},
+                                     error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->options, (std::vector<std::string>{"Delay:5", "Mirror:2"}));
+    EXPECT_EQ(cl->fps, 30u);
+    EXPECT_EQ(cl->seed, 7u);
+    EXPECT_TRUE(cl->headless);
+    EXPECT_EQ(cl->start_time.hours, 23);
+    EXPECT_EQ(cl->start_time.minutes, 59);
+    EXPECT_EQ(cl->start_time.seconds, 30);
+    EXPECT_EQ(cl->frames, 4u);
+    EXPECT_FALSE(cl->window);
+}
+
+}  // namespace
+}  // namespace cs
