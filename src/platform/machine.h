@@ -1,8 +1,8 @@
 // The PC that the program runs on: picture memory, colour registers, text mode, keyboard,
 // pause, clock and chance.
 //
-// The rest of the program talks to the hardware only through this class (or the free
-// functions of services.h that forward to the installed machine). Two back ends implement
+// The rest of the program talks to the hardware only through the free functions of
+// services.h and adapter.h, which forward to the installed machine. Two back ends implement
 // it: an SDL window (sdl_machine.h) and a headless machine with a virtual clock
 // (headless_machine.h). Nothing above this folder can tell which one runs.
 //

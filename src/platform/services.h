@@ -1,5 +1,16 @@
-// The machine's services as plain procedures, the way the rest of the program calls them.
-// They forward to the one installed Machine.
+// The machine's services as plain procedures: the one way the program reaches the installed
+// Machine.
+//
+// Everything above the platform calls these procedures and nothing else: no part of the
+// program holds a Machine or calls TheMachine(), which is for the back ends, main and the
+// tests that set up a machine. The display adapter's own services (picture memory, colour
+// registers, video modes, retrace) are apart in platform/adapter.h, and only the video layer
+// opens that one: the rest of the program speaks of them in the video layer's words,
+// SetGraphicsMode, SetTextMode, SetColour, GetColour, WaitRetrace and the Screen, so each
+// operation has one name. tools/check_layers.sh holds both rules.
+//
+// The procedures are inline forwarders: a colour register is set 256 times a frame, and a
+// call through an out-of-line function for each would cost more than the store itself.
 #pragma once
 
 #include <cstdint>
@@ -9,30 +20,13 @@
 
 namespace platform {
 
-// Installs the machine that the services below use (nullptr uninstalls it). The caller
-// keeps it alive while it is installed.
+// Installs the machine that the services use (nullptr uninstalls it). The caller keeps it
+// alive while it is installed.
 void Install(Machine* machine);
+// The installed machine. Only for the platform itself, main and the tests.
 Machine& TheMachine();
 
-// Picture memory and registers.
-inline std::uint8_t* PictureMemoryBytes() {
-    return TheMachine().Picture();
-}
-inline Colour* ColourRegisterTable() {
-    return TheMachine().ColourRegisters();
-}
-inline void SetGraphicsMode() {
-    TheMachine().SetGraphicsMode();
-}
-inline void SetTextMode() {
-    TheMachine().SetTextMode();
-}
-inline VideoMode CurrentVideoMode() {
-    return TheMachine().Mode();
-}
-inline void WaitRetrace() {
-    TheMachine().WaitRetrace();
-}
+// The display cycle tells the machine of each finished frame on the Screen.
 inline void FrameShown() {
     TheMachine().FrameShown();
 }
@@ -65,8 +59,19 @@ inline void Pause(unsigned milliseconds) {
 inline TimeOfDay GetTime() {
     return TheMachine().Now();
 }
+inline void SeedFromTimeOfDay() {
+    TheMachine().SeedFromTimeOfDay();
+}
 inline double Random() {
     return TheMachine().Random();
+}
+
+// The end of the run: the picture the display showed last, then the display closed.
+inline ShownPicture CaptureShownPicture() {
+    return TheMachine().CaptureShownPicture();
+}
+inline void CloseDisplay() {
+    TheMachine().CloseDisplay();
 }
 
 }  // namespace platform

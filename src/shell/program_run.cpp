@@ -23,7 +23,7 @@ constexpr int kExitExportFailed = 1;
 bool StartUp(const RunRequest& request, std::ostream& err) {
     InitVideo();
     platform::ClearScreen();
-    platform::TheMachine().SeedFromTimeOfDay();
+    platform::SeedFromTimeOfDay();
     Settings.Pattern = static_cast<std::uint8_t>(platform::Random() * kPatternCount);
     SetDefaultSettings();
     if (!request.options.empty()) ReadOptions(request.options, err);
@@ -66,10 +66,10 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
         // The window was closed, a termination signal came, or a script ran out: the run
         // ends through the same shutdown as after the space bar.
     }
-    const platform::ShownPicture last_picture = platform::TheMachine().CaptureShownPicture();
+    const platform::ShownPicture last_picture = platform::CaptureShownPicture();
 
     SetTextMode();
-    platform::TheMachine().CloseDisplay();
+    platform::CloseDisplay();
     out << "Chromaswirler v5\n\n";
     if (Settings.Quotes == "On") WriteQuotation(out);
     out.flush();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/services.h"
+#include "platform/adapter.h"
 
 namespace cs {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/services.h"
+#include "platform/adapter.h"
 
 namespace cs {
 
