@@ -11,6 +11,7 @@
 
 #include "platform/headless/headless_machine.h"
 #include "platform/presentation.h"
+#include "platform/text_render.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ void BM_RenderTextScreen(benchmark::State& state) {
         machine.EndLine();
     }
     for (auto _ : state) {
-        platform::ShownPicture text = machine.RenderTextScreen();
+        platform::ShownPicture text =
+            platform::RenderTextScreen(machine.Text(), machine.RegisterValues());
         benchmark::DoNotOptimize(text.indices.data());
     }
 }

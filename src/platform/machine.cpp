@@ -5,7 +5,7 @@
 #include <chrono>
 #include <csignal>
 
-#include "platform/text_font.h"
+#include "platform/text_render.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -89,8 +89,10 @@ Registers DefaultGraphicsRegisters() {
     return r;  // registers 248 to 255 stay black
 }
 
-Machine::Machine(const MachineOptions& options) : options_(options) {
+Machine::Machine(const MachineOptions& options)
+    : options_(options), frame_limit_(options.frame_limit) {
     registers_ = DefaultTextRegisters();
+    if (options_.keep_last_frame) AddFrameObserver(&last_frame_.emplace());
 }
 
 Machine::~Machine() = default;
@@ -167,28 +169,14 @@ char Machine::ReadKey() {
 
 void Machine::FrameShown() {
     ThrowIfEndRequested();
-    if (ending_by_frame_limit_) {
+    if (frame_limit_.Reached()) {
         // The space that ended the run after the last frame was not read (the end minute came
         // in the same frame): the frame limit still ends the run, without another frame.
         throw RunEnded();
     }
     ++frames_shown_;
-    if (options_.keep_last_frame) {
-        if (!last_frame_) {
-            last_frame_.emplace();
-            last_frame_->width = kScreenWidth;
-            last_frame_->height = kScreenHeight;
-        }
-        last_frame_->indices.assign(picture_.begin(), picture_.end());
-        last_frame_->registers = registers_;
-    }
-    if (options_.frame_limit && frames_shown_ >= *options_.frame_limit) {
-        // As if the space bar had been pressed right now, with nothing typed before it.
-        ending_by_frame_limit_ = true;
-        keys_.Clear();
-        keys_.Press(" ");
-        return;
-    }
+    for (FrameObserver* observer : frame_observers_) observer->FrameShown(picture_, registers_);
+    if (frame_limit_.EndAfter(frames_shown_, keys_)) return;
     PaceFrame();
 }
 
@@ -205,33 +193,9 @@ void Machine::SeedFromTimeOfDay() {
           (static_cast<std::uint64_t>(t.seconds) << 16) | t.hundredths));
 }
 
-ShownPicture Machine::RenderTextScreen() const {
-    ShownPicture shown;
-    shown.width = kTextColumns * kGlyphWidth;
-    shown.height = kTextRows * kGlyphHeight;
-    shown.indices.assign(static_cast<std::size_t>(shown.width) * shown.height, 0);
-    shown.registers = registers_;
-    for (int row = 0; row < kTextRows; ++row) {
-        for (int column = 0; column < kTextColumns; ++column) {
-            const TextCell& cell = text_[row * kTextColumns + column];
-            const Glyph& glyph = GlyphFor(cell.character);
-            const std::uint8_t ink = TextColourRegister(cell.colour);
-            for (int gy = 0; gy < kGlyphHeight; ++gy) {
-                std::uint8_t* out =
-                    &shown.indices[static_cast<std::size_t>(row * kGlyphHeight + gy) * shown.width +
-                                   column * kGlyphWidth];
-                for (int gx = 0; gx < kGlyphWidth; ++gx) {
-                    out[gx] = (glyph[gy] & (0x80 >> gx)) ? ink : 0;
-                }
-            }
-        }
-    }
-    return shown;
-}
-
 ShownPicture Machine::CaptureShownPicture() const {
-    if (mode_ == VideoMode::Text) return RenderTextScreen();
-    if (last_frame_) return *last_frame_;
+    if (mode_ == VideoMode::Text) return RenderTextScreen(text_, registers_);
+    if (last_frame_ && last_frame_->LastFrame()) return *last_frame_->LastFrame();
     ShownPicture shown;
     shown.width = kScreenWidth;
     shown.height = kScreenHeight;

@@ -23,23 +23,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/frame_capture.h"
+#include "platform/frame_limit.h"
 #include "platform/key_buffer.h"
+#include "platform/picture.h"
 
 namespace platform {
-
-// One colour register: three 6-bit intensities, 0 (none) to 63 (full).
-struct Colour {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const Colour&, const Colour&) = default;
-};
-
-// The 8-bit intensity of a 6-bit register value: v * 255 / 63, rounded, so 63 is full. Every
-// picture the program shows or writes widens its registers this one way.
-constexpr std::uint8_t WidenIntensity(std::uint8_t v) {
-    return static_cast<std::uint8_t>((v * 255 + 31) / 63);
-}
 
 enum class VideoMode : std::uint8_t { Text, Graphics };
 
@@ -50,33 +39,6 @@ struct TimeOfDay {
     std::uint16_t hundredths = 0;
 };
 
-// One character cell of the 80 x 25 text mode. The character is a Unicode code point; the
-// font renders every character the program writes, box drawing included.
-struct TextCell {
-    char32_t character = U' ';
-    std::uint8_t colour = 7;
-    friend bool operator==(const TextCell&, const TextCell&) = default;
-};
-
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
-inline constexpr std::size_t kScreenBytes = 64000;
-inline constexpr int kTextColumns = 80;
-inline constexpr int kTextRows = 25;
-inline constexpr int kRegisterCount = 256;
-
-using Registers = std::array<Colour, kRegisterCount>;
-using PictureMemory = std::array<std::uint8_t, kScreenBytes>;
-using TextCells = std::array<TextCell, kTextColumns * kTextRows>;
-
-// The register through which text colour c (0 to 15) shows in the text mode: text colours
-// 0 to 5, 6, 7 and 8 to 15 go through registers 0 to 5, 20, 7 and 56 to 63.
-constexpr std::uint8_t TextColourRegister(std::uint8_t text_colour) {
-    constexpr std::array<std::uint8_t, 16> kMap = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                   56, 57, 58, 59, 60, 61, 62, 63};
-    return kMap[text_colour & 15];
-}
-
 // Thrown out of a waiting or polling call when the run has to end now: the window was
 // closed, SIGINT or SIGTERM arrived, or a headless script ran out while the program waits
 // for a key that can never come. The program run catches it and goes through its normal
@@ -84,14 +46,6 @@ constexpr std::uint8_t TextColourRegister(std::uint8_t text_colour) {
 class RunEnded : public std::exception {
   public:
     const char* what() const noexcept override { return "the run was ended"; }
-};
-
-// A picture as the display showed it: indices and the registers they went through.
-struct ShownPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> indices;
-    Registers registers{};
 };
 
 struct MachineOptions {
@@ -151,8 +105,11 @@ class Machine {
     // Returns at the start of the next display refresh: one return per refreshed frame.
     virtual void WaitRetrace() = 0;
     // The display cycle calls this right after it copied a finished frame onto the Screen.
-    // It paces the frames to the configured rate and counts them for the frame limit.
+    // It counts the frame, shows it to the frame observers, ends the run at the frame limit
+    // and paces the frames to the configured rate.
     void FrameShown();
+    // Adds a watcher of every frame shown (kept by the caller, for as long as the machine).
+    void AddFrameObserver(FrameObserver* observer) { frame_observers_.push_back(observer); }
     virtual TimeOfDay Now() = 0;
 
     // ---- Chance: uniform reals in [0, 1) from one generator.
@@ -169,9 +126,6 @@ class Machine {
     // window shows it (640 x 400), else the last frame shown by the display cycle (or the
     // picture memory as it stands, if no frame was shown yet).
     ShownPicture CaptureShownPicture() const;
-    // The text screen rendered at 8 x 16 pixels a cell, each pixel the register index of
-    // its text colour (0 for the background).
-    ShownPicture RenderTextScreen() const;
 
     // Closes the display at the end of the run, so that the terminal the program was started
     // from shows what the run writes last.
@@ -217,8 +171,9 @@ class Machine {
     KeyBuffer keys_;
     std::mt19937_64 generator_;
     unsigned long frames_shown_ = 0;
-    bool ending_by_frame_limit_ = false;
-    std::optional<ShownPicture> last_frame_;
+    FrameLimit frame_limit_;
+    std::optional<LastFrameCapture> last_frame_;
+    std::vector<FrameObserver*> frame_observers_;
 };
 
 // The adapter's default colours after a mode switch.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/headless/headless_machine.h"
+#include "platform/text_render.h"
 
 namespace platform {
 namespace {
@@ -139,7 +140,7 @@ TEST(TextPresentationTest, ARegisterChangeRecoloursTheTextAlreadyShown) {
     m.ColourRegisters()[57] = {63, 0, 0};
     m.ColourRegisters()[56] = {0, 0, 63};
     const PixelLayout layout{16, 8, 0, 0xFF000000u};
-    const ShownPicture text = m.RenderTextScreen();
+    const ShownPicture text = RenderTextScreen(m.Text(), m.RegisterValues());
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(text.width) * text.height);
     const auto pixel = [&](int x, int y) { return pixels[y * text.width + x]; };
 

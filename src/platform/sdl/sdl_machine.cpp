@@ -12,6 +12,7 @@
 #include "platform/refresh_clock.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/text_render.h"
 
 namespace platform {
 
@@ -160,7 +161,7 @@ class SdlMachine final : public Machine {
         // The text is rendered again only when a cell changed; a register change alone (the
         // text screens' colour ramp) needs only the new colours.
         if (!text_rendered_ || Text() != rendered_text_) {
-            const ShownPicture text = RenderTextScreen();
+            const ShownPicture text = RenderTextScreen(Text(), RegisterValues());
             text_indices_ = text.indices;
             text_width_ = text.width;
             text_height_ = text.height;

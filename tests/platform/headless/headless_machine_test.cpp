@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/key_script.h"
+#include "platform/text_render.h"
 #include "test_machine.h"
 
 namespace platform {
@@ -72,6 +75,43 @@ TEST(HeadlessMachineTest, FrameLimitPressesSpaceAfterTheLastFrame) {
     EXPECT_EQ(m.ReadKey(), ' ');
     // Should the space go unread, a further frame ends the run.
     EXPECT_THROW(m.FrameShown(), RunEnded);
+}
+
+// A watcher that notes, for each frame, the first pixel and register 1 as the frame showed them.
+class FrameNotes : public FrameObserver {
+  public:
+    void FrameShown(const PictureMemory& picture, const Registers& registers) override {
+        pixels.push_back(picture[0]);
+        reds.push_back(registers[1].red);
+    }
+    std::vector<int> pixels;
+    std::vector<int> reds;
+};
+
+TEST(HeadlessMachineTest, EveryObserverSeesEveryFrameWithItsRegistersAndTheLastOneIsKept) {
+    HeadlessOptions options;
+    options.machine.keep_last_frame = true;
+    options.machine.frame_limit = 3;
+    HeadlessMachine m(options);
+    FrameNotes notes;
+    m.AddFrameObserver(&notes);
+    m.SetGraphicsMode();
+    EXPECT_EQ(m.CaptureShownPicture().indices[0], 0);  // no frame yet: the picture memory
+    for (int frame = 1; frame <= 3; ++frame) {
+        m.Picture()[0] = static_cast<std::uint8_t>(10 * frame);
+        m.ColourRegisters()[1].red = static_cast<std::uint8_t>(frame);
+        m.FrameShown();
+    }
+    // Changed after the last frame: not what the display showed last.
+    m.Picture()[0] = 99;
+    m.ColourRegisters()[1].red = 63;
+    EXPECT_EQ(notes.pixels, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(notes.reds, (std::vector<int>{1, 2, 3}));
+    const ShownPicture last = m.CaptureShownPicture();
+    EXPECT_EQ(last.indices[0], 30);
+    EXPECT_EQ(last.registers[1].red, 3);
+    EXPECT_THROW(m.FrameShown(), RunEnded);  // past the limit no observer sees another frame
+    EXPECT_EQ(notes.pixels.size(), 3u);
 }
 
 TEST(HeadlessMachineTest, ScriptedKeysArriveOneAtATimeWhenTheKeyboardIsEmpty) {
@@ -181,7 +221,7 @@ TEST(ConsoleTest, TextColoursShowThroughTheirRegisters) {
     m.SetTextMode();
     m.SetTextColour(9);
     m.Write("A");
-    const ShownPicture before = m.RenderTextScreen();
+    const ShownPicture before = RenderTextScreen(m.Text(), m.RegisterValues());
     ASSERT_EQ(before.width, 640);
     ASSERT_EQ(before.height, 400);
     bool ink = false;
@@ -194,7 +234,7 @@ TEST(ConsoleTest, TextColoursShowThroughTheirRegisters) {
     EXPECT_TRUE(ink);
     // A register change recolours the text already on the screen.
     m.ColourRegisters()[57] = {1, 2, 3};
-    EXPECT_EQ(m.RenderTextScreen().registers[57], (Colour{1, 2, 3}));
+    EXPECT_EQ(RenderTextScreen(m.Text(), m.RegisterValues()).registers[57], (Colour{1, 2, 3}));
 }
 
 TEST(ConsoleTest, ModeSwitchesClearAndLoadDefaultColours) {
