@@ -61,19 +61,23 @@ int main(int argc, char** argv) {
         sdl.machine = options;
         sdl.fullscreen = !command_line->window;
         sdl.renderer = command_line->renderer;
-        machine = platform::CreateSdlMachine(sdl, error);
-        if (!machine) {
-            std::cerr << "chromaswirler: no display: " << error
-                      << " (try --headless to run without one)\n";
-            return 1;
-        }
+        machine = platform::CreateSdlMachine(sdl);
     }
     platform::Install(machine.get());
 
     cs::RunRequest request;
     request.options = command_line->options;
     request.png_path = command_line->png;
-    const int exit_code = cs::RunProgram(request, std::cout, std::cerr);
+    int exit_code = 0;
+    try {
+        exit_code = cs::RunProgram(request, std::cout, std::cerr);
+    } catch (const platform::DisplayUnavailable& unavailable) {
+        // The options were read and accepted before the display was needed: only now does
+        // a missing display stop the run, and nothing was written yet.
+        std::cerr << "chromaswirler: no display: " << unavailable.what()
+                  << " (try --headless to run without one)\n";
+        exit_code = 1;
+    }
 
     platform::Install(nullptr);
     return exit_code;

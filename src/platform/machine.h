@@ -19,6 +19,7 @@
 #include <exception>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,13 @@ struct TimeOfDay {
 class RunEnded : public std::exception {
   public:
     const char* what() const noexcept override { return "the run was ended"; }
+};
+
+// Thrown by the switch to graphics when a back end that shows a window finds no display to
+// open it on; what() says why. The run cannot go on, and nothing of it was shown.
+class DisplayUnavailable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 struct MachineOptions {
@@ -151,8 +159,8 @@ class Machine {
     // Waits until the next frame may be shown, at the paced rate.
     virtual void PaceFrame() = 0;
     // Called after every mode switch, once the picture and registers are reset; a window
-    // back end opens its window at the first one, so that a run stopped by wrong options
-    // never shows one.
+    // back end opens its display at the first switch to graphics, so that a run stopped by
+    // wrong options needs none (and throws DisplayUnavailable there if it finds none).
     virtual void ModeChanged() {}
     // Throws RunEnded if an end was requested.
     void ThrowIfEndRequested() const;

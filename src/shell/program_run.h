@@ -17,7 +17,8 @@ struct RunRequest {
 
 // Runs the program on the installed machine. Writes the end-of-run text to `out` and the
 // messages of wrong options (and export failures) to `err`. Returns the exit code: 0 for a
-// normal end, 2 for wrong options, 1 if the picture could not be exported.
+// normal end, 2 for wrong options, 1 if the picture could not be exported. A machine that
+// finds no display at the move into graphics throws platform::DisplayUnavailable out of it.
 int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace cs

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "e2e/window_pictures.h"
 #include "e2e/x_session.h"
@@ -356,32 +358,57 @@ TEST_F(WindowTest, AltEnterTogglesFullScreenAndIsNoKeyForTheProgram) {
     ExpectNormalEnd(*run);
 }
 
-TEST(NoDisplayTest, SaysWhyInOneLineAndEnds) {
-    const std::string out = TemporaryPath("nodisplay.out");
-    const std::string err = TemporaryPath("nodisplay.err");
-    Launch launch;
-    launch.argv = {CHROMASWIRLER_BINARY, "--window", "Quotes:Off"};
-    launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
-    launch.stdout_path = out;
-    launch.stderr_path = err;
-    ChildProcess program;
-    std::string error;
-    const auto start = Clock::now();
-    ASSERT_TRUE(program.Start(launch, error)) << error;
-    const auto status = program.WaitForExit(10000ms);
-    const double elapsed = MillisecondsSince(start);
-    ASSERT_TRUE(status) << "the program waits for a display that is not there";
-    std::cout << "[ timing   ] without a display the program ended after " << elapsed << " ms\n";
+// Without any display: wrong options are reported exactly as with one (they are read before
+// the display is needed), and good ones end in one line that says why there is no run.
+TEST(NoDisplayTest, WrongOptionsAreReportedAndOtherwiseOneLineSaysWhy) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        const char* err;  // exactly, or nullptr for the one line about the display
+    };
+    const Case cases[] = {
+        {{"--window", "Quotes:Off"}, 1, nullptr},
+        {{"Quotes:Off"}, 1, nullptr},
+        {{"Mirror:0"}, 2, "The mirrors value is incorrect\n"},
+        {{"--window", "Delay:300", "Mirror:5", "Res:x"},
+         2,
+         "The delay value is incorrect\nThe res value is incorect\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const std::string out = TemporaryPath("nodisplay.out");
+        const std::string err = TemporaryPath("nodisplay.err");
+        Launch launch;
+        launch.argv = {CHROMASWIRLER_BINARY};
+        launch.argv.insert(launch.argv.end(), c.arguments.begin(), c.arguments.end());
+        launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                                    "SDL_VIDEODRIVER"};
+        launch.stdout_path = out;
+        launch.stderr_path = err;
+        ChildProcess program;
+        std::string error;
+        const auto start = Clock::now();
+        ASSERT_TRUE(program.Start(launch, error)) << error;
+        const auto status = program.WaitForExit(10000ms);
+        const double elapsed = MillisecondsSince(start);
+        ASSERT_TRUE(status) << "the program waits for a display that is not there";
+        std::cout << "[ timing   ] without a display the program ended after " << elapsed
+                  << " ms\n";
 
-    EXPECT_TRUE(status->exited && status->code == 1) << Describe(*status);
-    EXPECT_EQ(ReadWholeFile(out), "");  // no banner: the run never started
-    const std::string message = ReadWholeFile(err);
-    ASSERT_FALSE(message.empty());
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
-    EXPECT_NE(message.find("no display"), std::string::npos) << message;
-    EXPECT_NE(message.find("--headless"), std::string::npos) << message;
-    std::remove(out.c_str());
-    std::remove(err.c_str());
+        EXPECT_TRUE(status->exited && status->code == c.exit_code) << Describe(*status);
+        EXPECT_EQ(ReadWholeFile(out), "");  // no banner: the run never started
+        const std::string message = ReadWholeFile(err);
+        if (c.err != nullptr) {
+            EXPECT_EQ(message, c.err);
+        } else {
+            ASSERT_FALSE(message.empty());
+            EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+            EXPECT_NE(message.find("no display"), std::string::npos) << message;
+            EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+        }
+        std::remove(out.c_str());
+        std::remove(err.c_str());
+    }
 }
 
 }  // namespace

@@ -142,6 +142,16 @@ TEST(CommandLineRunTest, FlagsHelpVersionAndErrors) {
     EXPECT_EQ(wrong.out, "");
 }
 
+TEST(CommandLineRunTest, WrongOptionsAreReportedWithoutAnyDisplay) {
+    // The options are read before a display is opened, so having none changes nothing.
+    const auto run = testing::RunCommand(
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " +
+        testing::Binary() + " Mirror:0 --window LPS:abc Quotes:Off");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "The mirrors value is incorrect\nThe LPS value is incorrect\n");
+    EXPECT_EQ(run.out, "");
+}
+
 TEST(CommandLineRunTest, HeadlessExportWritesTheLastFrameAsIndexedPng) {
     const std::string png = ::testing::TempDir() + "last_frame.png";
     std::remove(png.c_str());

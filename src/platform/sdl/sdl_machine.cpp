@@ -25,13 +25,11 @@ namespace {
 // closed at any moment. Long waits sleep in slices of at most one refresh.
 class SdlMachine final : public Machine {
   public:
-    SdlMachine(const SdlOptions& options, std::unique_ptr<SdlDisplay> display)
+    explicit SdlMachine(const SdlOptions& options)
         : Machine(options.machine),
-          display_(std::move(display)),
-          clock_(std::chrono::steady_clock::now(), display_->RefreshRate()),
-          pacer_(options.machine.fps) {
-        SDL_StartTextInput();
-    }
+          display_options_(DisplayOptionsOf(options)),
+          clock_(std::chrono::steady_clock::now(), kRefreshRateUntilOpened),
+          pacer_(options.machine.fps) {}
 
     void Pause(unsigned milliseconds) override {
         WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds));
@@ -80,14 +78,40 @@ class SdlMachine final : public Machine {
     }
 
     void ModeChanged() override {
-        // The first mode switch is the program's move into graphics, after its options were
-        // accepted: only now does the window appear.
-        if (!display_) return;
+        // The first switch to graphics is the program's move into graphics, after its options
+        // were read and accepted: only now is the display opened and the window shown. So
+        // wrong options are reported the same with a display or without one.
+        if (!display_) {
+            if (display_opened_ || Mode() != VideoMode::Graphics) return;
+            OpenDisplay();
+        }
         display_->Show();
         display_->Invalidate();
     }
 
   private:
+    // Until the display says its rate, the machine only starts up in text mode, which never
+    // waits for a refresh; the rate is only a sensible stand-in.
+    static constexpr double kRefreshRateUntilOpened = 60;
+
+    static DisplayOptions DisplayOptionsOf(const SdlOptions& options) {
+        DisplayOptions display;
+        display.fullscreen = options.fullscreen;
+        display.renderer = options.renderer;
+        display.window_width = options.window_width;
+        display.window_height = options.window_height;
+        return display;
+    }
+
+    void OpenDisplay() {
+        display_opened_ = true;
+        std::string error;
+        display_ = SdlDisplay::Open(display_options_, error);
+        if (!display_) throw DisplayUnavailable(error);
+        clock_ = RefreshClock(std::chrono::steady_clock::now(), display_->RefreshRate());
+        SDL_StartTextInput();
+    }
+
     // Takes in the events, ends the run if it has to end, and shows the picture if a refresh
     // is due and the picture changed since the last one.
     void Serve() {
@@ -171,7 +195,9 @@ class SdlMachine final : public Machine {
         return {text_indices_.data(), text_width_, text_height_, &RegisterValues()};
     }
 
+    DisplayOptions display_options_;
     std::unique_ptr<SdlDisplay> display_;
+    bool display_opened_ = false;  // once closed, the display is not opened again
     RefreshClock clock_;
     FramePacer pacer_;
     std::int64_t last_refresh_ = std::numeric_limits<std::int64_t>::min();
@@ -185,15 +211,8 @@ class SdlMachine final : public Machine {
 
 }  // namespace
 
-std::unique_ptr<Machine> CreateSdlMachine(const SdlOptions& options, std::string& error) {
-    DisplayOptions display_options;
-    display_options.fullscreen = options.fullscreen;
-    display_options.renderer = options.renderer;
-    display_options.window_width = options.window_width;
-    display_options.window_height = options.window_height;
-    std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(display_options, error);
-    if (!display) return nullptr;
-    return std::make_unique<SdlMachine>(options, std::move(display));
+std::unique_ptr<Machine> CreateSdlMachine(const SdlOptions& options) {
+    return std::make_unique<SdlMachine>(options);
 }
 
 }  // namespace platform

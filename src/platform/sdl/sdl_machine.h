@@ -23,14 +23,12 @@ struct SdlOptions {
     int window_height = 0;
 };
 
-// Starts SDL and prepares the window, which appears at the first mode switch (the program's
-// move into graphics) and goes at CloseDisplay. Without a screen to show it on (no display,
-// or only SDL's invisible offscreen and dummy drivers unless SDL_VIDEODRIVER asks for them)
-// returns nullptr and says why in `error`.
+// The machine in an SDL window. SDL and the window start at the first switch to graphics,
+// the program's move into graphics once its options were accepted, and the window goes at
+// CloseDisplay. Without a screen to show it on (no display, or only SDL's invisible offscreen
+// and dummy drivers unless SDL_VIDEODRIVER asks for them) that switch throws
+// DisplayUnavailable, which says why.
 //
-// While the machine runs, every waiting or polling call takes in the window's events and
-// shows the picture when a refresh is due; closing the window, SIGINT or SIGTERM make the
-// next such call throw RunEnded.
-std::unique_ptr<Machine> CreateSdlMachine(const SdlOptions& options, std::string& error);
+std::unique_ptr<Machine> CreateSdlMachine(const SdlOptions& options);
 
 }  // namespace platform
