@@ -31,8 +31,8 @@ class DrawingMachine {
         cs::BuildTricolorPalette();
         cs::AllocateDrawTarget();
         cs::AllocateSourceField();
-        for (int y = 0; y < cs::kSurfaceHeight; ++y)
-            for (int x = 0; x < cs::kSurfaceWidth; ++x)
+        for (int y = 0; y < cs::kScreenHeight; ++y)
+            for (int x = 0; x < cs::kScreenWidth; ++x)
                 cs::PutPixel(x, y, static_cast<std::uint8_t>(x * 3 + y * 7), cs::SourceField);
         cs::FillSurface(cs::DrawTarget, 0);
         cs::StartMirrorWindow();

@@ -20,8 +20,8 @@ namespace {
 constexpr int kCellsAcross = 10;
 constexpr int kCellsDown = 7;
 constexpr int kShrink = 2;
-constexpr int kThumbnailWidth = kFieldColumns / kShrink;
-constexpr int kThumbnailHeight = kFieldRows / kShrink;
+constexpr int kThumbnailWidth = kScreenWidth / kShrink;
+constexpr int kThumbnailHeight = kScreenHeight / kShrink;
 constexpr int kGap = 8;
 constexpr int kLabelHeight = platform::kGlyphHeight;
 constexpr int kCellWidth = kThumbnailWidth + kGap;
@@ -94,10 +94,10 @@ class Sheet {
     }
 
     void DrawThumbnail(int left, int top, std::uint8_t pattern) {
-        std::array<std::uint8_t, kFieldRows> column;
-        for (int x = 0; x < kFieldColumns; x += kShrink) {
+        std::array<std::uint8_t, kScreenHeight> column;
+        for (int x = 0; x < kScreenWidth; x += kShrink) {
             PatternColumn(pattern, x, column);
-            for (int y = 0; y < kFieldRows; y += kShrink)
+            for (int y = 0; y < kScreenHeight; y += kShrink)
                 Put(left + x / kShrink, top + y / kShrink, column[y]);
         }
     }

@@ -32,7 +32,7 @@ void ChooseNextPattern() {
                      [](std::uint8_t flag) { return flag == 1; }))
         return;
     do {
-        Settings.Pattern = static_cast<std::uint8_t>(platform::Random() * kPatternCount);
+        Settings.Pattern = static_cast<std::uint8_t>(platform::RandomBelow(kPatternCount));
     } while (!IsEnabled(Settings.Pattern));
 }
 

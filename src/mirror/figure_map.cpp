@@ -15,14 +15,14 @@ namespace {
 FigureMap BuildFigureMap(const MirrorFigure& figure) {
     // Walk the figure once, letting every write overwrite the record of the pixel's writer.
     constexpr std::int32_t kNotWritten = -1;
-    std::vector<std::int32_t> writer_line(kSurfaceBytes, kNotWritten);
-    std::vector<std::uint16_t> writer_window(kSurfaceBytes, 0);
+    std::vector<std::int32_t> writer_line(kScreenBytes, kNotWritten);
+    std::vector<std::uint16_t> writer_window(kScreenBytes, 0);
     for (int i = figure.I0; i <= figure.I1; ++i) {
         WalkFigureLine(figure, i, [&](int j, int x, int width, int y) {
             for (int n = 0; n < width; ++n) {
                 const std::size_t target = static_cast<std::size_t>(RowStart[y] + x + n);
                 writer_line[target] = i;
-                writer_window[target] = static_cast<std::uint16_t>(j * kSurfaceWidth + i);
+                writer_window[target] = static_cast<std::uint16_t>(j * kScreenWidth + i);
             }
         });
     }
@@ -32,7 +32,7 @@ FigureMap BuildFigureMap(const MirrorFigure& figure) {
     const int lines = figure.I1 - figure.I0 + 1;
     std::vector<std::vector<FigurePixel>> by_line(static_cast<std::size_t>(lines));
     // Collected in increasing target order, so each line writes DrawTarget front to back.
-    for (std::size_t target = 0; target < kSurfaceBytes; ++target) {
+    for (std::size_t target = 0; target < kScreenBytes; ++target) {
         if (writer_line[target] == kNotWritten) continue;
         by_line[static_cast<std::size_t>(writer_line[target] - figure.I0)].push_back(
             {static_cast<std::uint16_t>(target), writer_window[target]});

@@ -25,7 +25,7 @@ void WalkFigureLine(const MirrorFigure& figure, int i, Write&& write) {
                 const int y = EvaluateTerm(row, i, j);
                 // Only the Medium/Low figure of mode 6 lists rows below the last one (200
                 // and 201); those writes are left out.
-                if (y >= kSurfaceHeight) continue;
+                if (y >= kScreenHeight) continue;
                 for (const ColumnGroup& columns : group.columns)
                     write(j, EvaluateTerm(columns.first, i, j), columns.width, y);
             }

@@ -12,11 +12,6 @@ MirrorWindowState MirrorWindow;
 
 namespace {
 
-// A whole number from 0 to n - 1.
-int RandomBelow(int n) {
-    return static_cast<int>(platform::Random() * n);
-}
-
 void Turn(int& position, int& direction, int low, int high) {
     if (position > high || position < low) direction = -direction;
     position += direction;
@@ -35,8 +30,8 @@ void StartMirrorWindow() {
     MirrorWindow.dY = 1;
     const MirrorFigure* figure = ChooseMirrorFigure(Settings.Mirror, Settings.Res);
     if (figure == nullptr) return;
-    MirrorWindow.X = RandomBelow(figure->a) + 2;
-    MirrorWindow.Y = RandomBelow(figure->b) + 2;
+    MirrorWindow.X = platform::RandomBelow(figure->a) + 2;
+    MirrorWindow.Y = platform::RandomBelow(figure->b) + 2;
 }
 
 void MoveMirrorWindow(const MirrorFigure& figure) {

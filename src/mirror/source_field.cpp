@@ -21,8 +21,8 @@ namespace {
 // order of the draws, and one unbroken run of bytes per column, so that threads computing
 // neighbouring columns do not write into the same cache lines (as they would in the surface,
 // where the pixels of a row lie side by side).
-std::array<std::uint8_t, kSurfaceBytes> g_noise;
-std::array<std::uint8_t, kSurfaceBytes> g_colours;
+std::array<std::uint8_t, kScreenBytes> g_noise;
+std::array<std::uint8_t, kScreenBytes> g_colours;
 
 void DrawStatic() {
     const std::uint8_t level = Settings.Static;
@@ -31,17 +31,17 @@ void DrawStatic() {
     for (std::uint8_t& noise : g_noise) noise = StaticNoise(platform::Random(), level);
 }
 
-std::span<std::uint8_t, kFieldRows> ColumnOf(std::array<std::uint8_t, kSurfaceBytes>& field,
-                                             int x) {
-    return std::span<std::uint8_t, kFieldRows>(&field[static_cast<std::size_t>(x) * kFieldRows],
-                                               kFieldRows);
+std::span<std::uint8_t, kScreenHeight> ColumnOf(std::array<std::uint8_t, kScreenBytes>& field,
+                                                int x) {
+    return std::span<std::uint8_t, kScreenHeight>(
+        &field[static_cast<std::size_t>(x) * kScreenHeight], kScreenHeight);
 }
 
 // Columns are handed out one at a time, left to right. The bar pixels of a column are set
 // just before the column is computed, as the work gets there.
 void ComputeColumns(std::atomic<int>& next_column) {
     const std::uint8_t pattern = Settings.Pattern;
-    for (int x = next_column++; x < kFieldColumns; x = next_column++) {
+    for (int x = next_column++; x < kScreenWidth; x = next_column++) {
         const auto bar = static_cast<std::uint8_t>(x);  // x mod 256
         PutPixel(x, 0, bar, Screen);
         PutPixel(x, 1, bar, Screen);
@@ -50,10 +50,10 @@ void ComputeColumns(std::atomic<int>& next_column) {
 }
 
 void StoreField() {
-    for (int x = 0; x < kFieldColumns; ++x) {
+    for (int x = 0; x < kScreenWidth; ++x) {
         const auto colours = ColumnOf(g_colours, x);
         const auto noise = ColumnOf(g_noise, x);
-        for (int y = 0; y < kFieldRows; ++y)
+        for (int y = 0; y < kScreenHeight; ++y)
             PutPixel(x, y, WithStatic(colours[y], noise[y]), SourceField);
     }
 }

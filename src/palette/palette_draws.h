@@ -1,4 +1,5 @@
-// The two kinds of random draw the palettes make, from the machine's one generator.
+// The palettes' draw of a direction, from the machine's one generator (whole numbers below a
+// bound are platform::RandomBelow).
 #pragma once
 
 #include <cstdint>
@@ -6,11 +7,6 @@
 #include "platform/services.h"
 
 namespace cs {
-
-// A whole number from 0 to n - 1: a fresh random real times n, the fraction cut off.
-inline std::uint8_t RandomBelow(int n) {
-    return static_cast<std::uint8_t>(platform::Random() * n);
-}
 
 // A fresh random real rounded to the nearest whole number: 0 or 1 with equal chance.
 inline std::uint8_t RandomDirection() {

@@ -51,7 +51,7 @@ void ShiftTricolor() {
         SetColour(static_cast<std::uint8_t>(i), TricolorRed[i], TricolorGreen[i], TricolorBlue[i]);
     }
     RotateTricolorTables();
-    if (RandomBelow(100) == 1) {
+    if (platform::RandomBelow(100) == 1) {
         for (std::uint8_t& direction : TricolorDirection) direction = RandomDirection();
     }
 }
@@ -61,7 +61,7 @@ void RotateTricolorTables() {
     // humps drift against each other and the mixed colours change.
     std::array<std::uint8_t, 256>* const tables[] = {&TricolorRed, &TricolorGreen, &TricolorBlue};
     for (int t = 0; t < 3; ++t) {
-        const int places = RandomBelow(4) + 1;
+        const int places = platform::RandomBelow(4) + 1;
         TurnTable(*tables[t], TricolorDirection[t], places);
     }
 }

@@ -19,7 +19,7 @@ struct SimpleColour {
 
 SimpleColour RandomSimpleColour() {
     SimpleColour c;
-    for (std::uint8_t& v : c.component) v = RandomBelow(63);
+    for (std::uint8_t& v : c.component) v = platform::RandomBelow(63);
     return c;
 }
 
@@ -53,8 +53,8 @@ void BuildSimplePalette() {
     SimpleColour working;
     SimpleColour target;
     for (int c = 0; c < 3; ++c) {
-        working.component[c] = RandomBelow(63);
-        target.component[c] = RandomBelow(63);
+        working.component[c] = platform::RandomBelow(63);
+        target.component[c] = platform::RandomBelow(63);
     }
     for (int k = 0; k < 256; ++k) {
         for (int c = 0; c < 3; ++c) {
@@ -81,7 +81,7 @@ void BuildSimplePalette() {
 void BuildTricolorPalette() {
     for (const TricolorChannel& channel : kTricolorChannels) {
         channel.table->fill(0);
-        PutHump(*channel.table, RandomBelow(channel.start_multiplier));
+        PutHump(*channel.table, platform::RandomBelow(channel.start_multiplier));
     }
     for (std::uint8_t& direction : TricolorDirection) direction = RandomDirection();
 }
@@ -90,14 +90,14 @@ void BuildBarsPalette() {
     SetAllColours(0, 0, 0);
     int p = 0;
     for (;;) {
-        const int w = RandomBelow(7);
-        const std::uint8_t red = RandomBelow(64);
-        const std::uint8_t green = RandomBelow(64);
-        const std::uint8_t blue = RandomBelow(64);
+        const int w = platform::RandomBelow(7);
+        const std::uint8_t red = platform::RandomBelow(64);
+        const std::uint8_t green = platform::RandomBelow(64);
+        const std::uint8_t blue = platform::RandomBelow(64);
         // A bar that runs past register 255 goes on at register 0, over the first bar.
         for (int k = p; k <= p + w + 2; ++k)
             SetColour(static_cast<std::uint8_t>(k % 256), red, green, blue);
-        const int gap = RandomBelow(60);
+        const int gap = platform::RandomBelow(60);
         p = p + w + gap;
         if (p > 255) p = 255;
         if (p == 255) break;

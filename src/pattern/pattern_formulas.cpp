@@ -25,18 +25,18 @@ inline std::uint8_t ColourOf(const PatternFormula& formula, Real x, Real y) {
 // compiled into the loop, where the compiler may keep the terms that depend on x alone out
 // of it; the result is still ColourOf at each pixel, operation for operation.
 template <Real (*E)(Real, Real), std::int32_t (*N)(std::int32_t)>
-[[gnu::flatten]] void EvaluateColumnOf(int x, std::span<std::uint8_t, kFieldRows> colours) {
+[[gnu::flatten]] void EvaluateColumnOf(int x, std::span<std::uint8_t, kScreenHeight> colours) {
     const Real column = x;
-    for (int y = 0; y < kFieldRows; ++y)
+    for (int y = 0; y < kScreenHeight; ++y)
         colours[y] = static_cast<std::uint8_t>(N(TruncateToInt32(E(column, y))));
 }
 
 template <std::size_t Pattern>
-void EvaluateColumn(int x, std::span<std::uint8_t, kFieldRows> colours) {
+void EvaluateColumn(int x, std::span<std::uint8_t, kScreenHeight> colours) {
     EvaluateColumnOf<kPatternFormulas[Pattern].E, kPatternFormulas[Pattern].N>(x, colours);
 }
 
-using ColumnFunction = void (*)(int, std::span<std::uint8_t, kFieldRows>);
+using ColumnFunction = void (*)(int, std::span<std::uint8_t, kScreenHeight>);
 
 template <std::size_t... Patterns>
 constexpr std::array<ColumnFunction, sizeof...(Patterns)> ColumnFunctions(
@@ -58,7 +58,7 @@ std::uint8_t PatternColour(std::int16_t x, std::int16_t y) {
     return PatternColourOf(Settings.Pattern, x, y);
 }
 
-void PatternColumn(std::uint8_t pattern, int x, std::span<std::uint8_t, kFieldRows> colours) {
+void PatternColumn(std::uint8_t pattern, int x, std::span<std::uint8_t, kScreenHeight> colours) {
     if (pattern >= kPatternCount) {
         std::fill(colours.begin(), colours.end(), std::uint8_t{0});
         return;

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <span>
 
-namespace cs {
+#include "core/screen_size.h"
 
-inline constexpr int kFieldColumns = 320;
-inline constexpr int kFieldRows = 200;
+namespace cs {
 
 // The colour of pixel (x, y), x in 0 ... 319 and y in 0 ... 199, for Settings.Pattern. Needs
 // the trigonometric tables built. A Pattern above 68, which has no formula, gives colour 0.
@@ -19,6 +18,6 @@ std::uint8_t PatternColourOf(std::uint8_t pattern, std::int16_t x, std::int16_t 
 // The colours of column x, rows 0 to 199, of the given pattern: PatternColourOf at every
 // pixel, with the pattern's formula compiled into the loop over the column. Reads nothing but
 // its arguments and the tables, so columns may be computed on several threads at once.
-void PatternColumn(std::uint8_t pattern, int x, std::span<std::uint8_t, kFieldRows> colours);
+void PatternColumn(std::uint8_t pattern, int x, std::span<std::uint8_t, kScreenHeight> colours);
 
 }  // namespace cs

@@ -197,8 +197,8 @@ ShownPicture Machine::CaptureShownPicture() const {
     if (mode_ == VideoMode::Text) return RenderTextScreen(text_, registers_);
     if (last_frame_ && last_frame_->LastFrame()) return *last_frame_->LastFrame();
     ShownPicture shown;
-    shown.width = kScreenWidth;
-    shown.height = kScreenHeight;
+    shown.width = cs::kScreenWidth;
+    shown.height = cs::kScreenHeight;
     shown.indices.assign(picture_.begin(), picture_.end());
     shown.registers = registers_;
     return shown;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/screen_size.h"
+
 namespace platform {
 
 // One colour register: three 6-bit intensities, 0 (none) to 63 (full).
@@ -31,15 +33,12 @@ struct TextCell {
     friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
-inline constexpr std::size_t kScreenBytes = 64000;
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 inline constexpr int kRegisterCount = 256;
 
 using Registers = std::array<Colour, kRegisterCount>;
-using PictureMemory = std::array<std::uint8_t, kScreenBytes>;
+using PictureMemory = std::array<std::uint8_t, cs::kScreenBytes>;
 using TextCells = std::array<TextCell, kTextColumns * kTextRows>;
 
 // The register through which text colour c (0 to 15) shows in the text mode: text colours

@@ -65,6 +65,11 @@ inline void SeedFromTimeOfDay() {
 inline double Random() {
     return TheMachine().Random();
 }
+// A whole number from 0 to n - 1: a fresh random real times n, the fraction cut off. Every
+// draw of a whole number in the program is made this one way.
+inline int RandomBelow(int n) {
+    return static_cast<int>(Random() * n);
+}
 
 // The end of the run: the picture the display showed last, then the display closed.
 inline ShownPicture CaptureShownPicture() {

@@ -24,7 +24,7 @@ bool StartUp(const RunRequest& request, std::ostream& err) {
     InitVideo();
     platform::ClearScreen();
     platform::SeedFromTimeOfDay();
-    Settings.Pattern = static_cast<std::uint8_t>(platform::Random() * kPatternCount);
+    Settings.Pattern = static_cast<std::uint8_t>(platform::RandomBelow(kPatternCount));
     SetDefaultSettings();
     if (!request.options.empty()) ReadOptions(request.options, err);
     return OptionError != "Yes";

@@ -100,7 +100,7 @@ const std::array<Quotation, kQuotationCount>& Quotations() {
 }
 
 void WriteQuotation(std::ostream& out) {
-    const auto k = static_cast<int>(platform::Random() * kQuotationCount);
+    const auto k = platform::RandomBelow(kQuotationCount);
     for (std::string_view line : Quotations()[k]) out << line << '\n';
 }
 

@@ -13,7 +13,7 @@ namespace cs {
 Surface Screen;
 Surface DrawTarget;
 Surface SourceField;
-std::array<std::uint16_t, kSurfaceHeight> RowStart{};
+std::array<std::uint16_t, kScreenHeight> RowStart{};
 
 namespace {
 
@@ -28,21 +28,22 @@ OffScreenBlock g_source_field;
 Surface Obtain(OffScreenBlock& block) {
     if (!block.storage) {
         // Not cleared: the display cycle fills both surfaces right after obtaining them.
-        block.storage.reset(new (std::nothrow) std::uint8_t[kSurfaceBytes]);
+        block.storage.reset(new (std::nothrow) std::uint8_t[kScreenBytes]);
         if (!block.storage) {
             std::fputs("Heap overflow: no memory for a 64,000-byte surface\n", stderr);
             std::exit(1);
         }
     }
     block.in_use = true;
-    return Surface(block.storage.get(), kSurfaceBytes);
+    return Surface(block.storage.get(), kScreenBytes);
 }
 
 }  // namespace
 
 void InitVideo() {
-    for (int y = 0; y < kSurfaceHeight; ++y) RowStart[y] = static_cast<std::uint16_t>(y * 320);
-    Screen = Surface(platform::PictureMemoryBytes(), kSurfaceBytes);
+    for (int y = 0; y < kScreenHeight; ++y)
+        RowStart[y] = static_cast<std::uint16_t>(y * kScreenWidth);
+    Screen = Surface(platform::PictureMemoryBytes(), kScreenBytes);
 }
 
 void SetGraphicsMode() {
@@ -53,11 +54,11 @@ void SetTextMode() {
 }
 
 void FillSurface(Surface surface, std::uint8_t colour) {
-    std::memset(surface.data(), colour, kSurfaceBytes);
+    std::memset(surface.data(), colour, kScreenBytes);
 }
 
 void CopySurface(Surface source, Surface destination) {
-    std::memcpy(destination.data(), source.data(), kSurfaceBytes);
+    std::memcpy(destination.data(), source.data(), kScreenBytes);
 }
 
 void AllocateDrawTarget() {

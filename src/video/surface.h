@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <span>
 
-namespace cs {
+#include "core/screen_size.h"
 
-inline constexpr int kSurfaceWidth = 320;
-inline constexpr int kSurfaceHeight = 200;
-inline constexpr std::size_t kSurfaceBytes = 64000;
+namespace cs {
 
 // A surface is handed around by reference to its 64,000 bytes.
 using Surface = std::span<std::uint8_t>;
@@ -24,7 +22,7 @@ extern Surface DrawTarget;
 extern Surface SourceField;
 
 // RowStart[y] = y * 320, the byte offset of row y.
-extern std::array<std::uint16_t, kSurfaceHeight> RowStart;
+extern std::array<std::uint16_t, kScreenHeight> RowStart;
 
 // Builds RowStart and binds Screen to the installed machine's picture memory.
 void InitVideo();

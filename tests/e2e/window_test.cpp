@@ -25,7 +25,7 @@ constexpr const char* kPattern = "Pattern:3";
 constexpr const char* kBanner = "Chromaswirler v5\n\n";  // with Quotes:Off, all that is written
 
 WindowPicture Graphics(const Screenshot& shot) {
-    return PictureInWindow(shot, platform::kScreenWidth, platform::kScreenHeight);
+    return PictureInWindow(shot, cs::kScreenWidth, cs::kScreenHeight);
 }
 WindowPicture Text(const Screenshot& shot) {
     return PictureInWindow(shot, 640, 400);
@@ -231,8 +231,8 @@ TEST_F(WindowTest, ClosingTheWindowDuringALongPauseEndsTheRunPromptly) {
     std::string error;
     ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
     std::remove(png.c_str());
-    EXPECT_EQ(exported.width, platform::kScreenWidth);
-    EXPECT_EQ(exported.height, platform::kScreenHeight);
+    EXPECT_EQ(exported.width, cs::kScreenWidth);
+    EXPECT_EQ(exported.height, cs::kScreenHeight);
 }
 
 TEST_F(WindowTest, TerminationSignalsEndTheRunPromptlyWithTheBanner) {
@@ -295,8 +295,8 @@ TEST_F(WindowTest, ExportAfterTheDisplayIsThePictureTheWindowShowed) {
     std::string error;
     ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
     std::remove(png.c_str());
-    ASSERT_EQ(exported.width, platform::kScreenWidth);
-    ASSERT_EQ(exported.height, platform::kScreenHeight);
+    ASSERT_EQ(exported.width, cs::kScreenWidth);
+    ASSERT_EQ(exported.height, cs::kScreenHeight);
     EXPECT_EQ(exported.indices, field.indices);
     // Every pixel of the window in the colour of its index through the exported registers.
     EXPECT_EQ(ColourMismatches(Graphics(*shown), exported), 0);

@@ -230,7 +230,7 @@ TEST_F(DisplayCycleTest, ModesFourToSevenDrawOverTheFieldAndTheOthersOverBlack) 
         RunDisplayCycle();
         // Column 0 lies outside the figure of mode 4 and inside that of mode 8; column 319
         // outside both.
-        for (int y = 0; y < kSurfaceHeight; ++y) {
+        for (int y = 0; y < kScreenHeight; ++y) {
             const std::uint8_t expected = mirror == 4 ? GetPixel(319, y, SourceField) : 0;
             ASSERT_EQ(GetPixel(319, y, DrawTarget), expected) << mirror << " row " << y;
         }

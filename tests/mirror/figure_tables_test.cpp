@@ -211,11 +211,11 @@ class FigureTablesTest : public testing::MirrorTest {
                 for (const Group& group : groups) {
                     for (const Term& row : group.rows) {
                         const int y = row.At(i, j);
-                        if (y >= kSurfaceHeight) continue;
+                        if (y >= kScreenHeight) continue;
                         for (const auto& [first, width] : group.columns) {
                             const int x = first.At(i, j);
                             for (int n = 0; n < width; ++n)
-                                frame[static_cast<std::size_t>(y * kSurfaceWidth + x + n)] = colour;
+                                frame[static_cast<std::size_t>(y * kScreenWidth + x + n)] = colour;
                         }
                     }
                 }
@@ -229,16 +229,16 @@ TEST_F(FigureTablesTest, EveryFigureDrawsExactlyWhatItsTablesDescribe) {
         const int corners[][2] = {
             {f.LX - 1, f.LY - 1}, {f.HX + 1, f.HY + 1}, {(f.LX + f.HX) / 2 + 3, (f.LY + f.HY) / 3}};
         for (const auto& corner : corners) {
-            std::vector<std::uint8_t> expected(kSurfaceBytes);
-            for (std::size_t k = 0; k < kSurfaceBytes; ++k)
+            std::vector<std::uint8_t> expected(kScreenBytes);
+            for (std::size_t k = 0; k < kScreenBytes; ++k)
                 expected[k] = DrawTarget[k] = static_cast<std::uint8_t>(k * 7 + 3);
             DrawFromTables(f.name, corner[0], corner[1], expected);
             DrawFigure(f, corner[0], corner[1]);
             std::size_t k = 0;
-            while (k < kSurfaceBytes && DrawTarget[k] == expected[k]) ++k;
-            EXPECT_EQ(k, kSurfaceBytes)
+            while (k < kScreenBytes && DrawTarget[k] == expected[k]) ++k;
+            EXPECT_EQ(k, kScreenBytes)
                 << f.name << " at (" << corner[0] << ", " << corner[1] << "): first wrong pixel ("
-                << k % kSurfaceWidth << ", " << k / kSurfaceWidth << ")";
+                << k % kScreenWidth << ", " << k / kScreenWidth << ")";
         }
     }
 }

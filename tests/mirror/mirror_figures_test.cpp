@@ -69,8 +69,8 @@ TEST_F(MirrorFiguresTest, EveryFrameWritesExactlyItsRectangle) {
             FillSurface(DrawTarget, kUnwritten);
             DrawFigure(f, corner.x, corner.y);
             int wrong = 0;
-            for (int y = 0; y < kSurfaceHeight; ++y) {
-                for (int x = 0; x < kSurfaceWidth; ++x) {
+            for (int y = 0; y < kScreenHeight; ++y) {
+                for (int x = 0; x < kScreenWidth; ++x) {
                     const bool inside = x >= c.written.left && x <= c.written.right &&
                                         y >= c.written.top && y <= c.written.bottom;
                     const bool written = GetPixel(x, y, DrawTarget) != kUnwritten;
@@ -89,8 +89,8 @@ TEST_F(MirrorFiguresTest, EveryReadFallsInsideTheField) {
         const int last_j = f.J1 == kInnerUpToI ? f.I1 : f.J1;
         EXPECT_GE(LowestX(f), 0) << f.name;
         EXPECT_GE(LowestY(f), 0) << f.name;
-        EXPECT_LE(HighestX(f) + f.I1, kSurfaceWidth - 1) << f.name;
-        EXPECT_LE(HighestY(f) + last_j, kSurfaceHeight - 1) << f.name;
+        EXPECT_LE(HighestX(f) + f.I1, kScreenWidth - 1) << f.name;
+        EXPECT_LE(HighestY(f) + last_j, kScreenHeight - 1) << f.name;
         // Every start lies within the reach of the window.
         EXPECT_GE(2, LowestX(f)) << f.name;
         EXPECT_LE(f.a + 1, HighestX(f)) << f.name;
@@ -102,7 +102,7 @@ TEST_F(MirrorFiguresTest, EveryWriteFallsInsideTheDrawTarget) {
     for (const MirrorFigure& f : MirrorFigures()) {
         for (int i = f.I0; i <= f.I1; ++i) {
             WalkFigureLine(f, i, [&](int j, int x, int width, int y) {
-                ASSERT_TRUE(y >= 0 && y < kSurfaceHeight && x >= 0 && x + width <= kSurfaceWidth)
+                ASSERT_TRUE(y >= 0 && y < kScreenHeight && x >= 0 && x + width <= kScreenWidth)
                     << f.name << " (i, j) = (" << i << ", " << j << ") writes " << x << "+" << width
                     << ", " << y;
             });
@@ -118,7 +118,7 @@ TEST_F(MirrorFiguresTest, OnlyMode6MediumLowListsRowsBelowTheSurfaceAndOnlyRows2
             for (int j = 0; j <= f.LastJ(i); ++j)
                 for (const FigureGroup& group : f.groups)
                     for (const FigureTerm& row : group.rows)
-                        if (EvaluateTerm(row, i, j) >= kSurfaceHeight)
+                        if (EvaluateTerm(row, i, j) >= kScreenHeight)
                             below.push_back(EvaluateTerm(row, i, j));
         if (f.name == "6 Medium/Low") {
             ASSERT_FALSE(below.empty());
@@ -131,18 +131,18 @@ TEST_F(MirrorFiguresTest, OnlyMode6MediumLowListsRowsBelowTheSurfaceAndOnlyRows2
 
 TEST_F(MirrorFiguresTest, DrawingFromTheMapGivesTheBytesOfTheWalk) {
     // A background of its own, so that pixels no figure writes must be left alone too.
-    std::vector<std::uint8_t> walked(kSurfaceBytes);
+    std::vector<std::uint8_t> walked(kScreenBytes);
     for (const MirrorFigure& f : MirrorFigures()) {
         const int corners[][2] = {{LowestX(f), LowestY(f)},
                                   {HighestX(f), HighestY(f)},
                                   {HighestX(f), LowestY(f)},
                                   {(f.LX + f.HX) / 3, (f.LY + f.HY) / 3}};
         for (const auto& corner : corners) {
-            for (std::size_t k = 0; k < kSurfaceBytes; ++k)
+            for (std::size_t k = 0; k < kScreenBytes; ++k)
                 DrawTarget[k] = static_cast<std::uint8_t>(k * 7 + 3);
             DrawFigureByWalking(f, corner[0], corner[1]);
             std::copy(DrawTarget.begin(), DrawTarget.end(), walked.begin());
-            for (std::size_t k = 0; k < kSurfaceBytes; ++k)
+            for (std::size_t k = 0; k < kScreenBytes; ++k)
                 DrawTarget[k] = static_cast<std::uint8_t>(k * 7 + 3);
             DrawFigure(f, corner[0], corner[1]);
             ASSERT_TRUE(std::equal(walked.begin(), walked.end(), DrawTarget.begin()))

@@ -44,8 +44,8 @@ class MirrorTest : public MachineTest {
 
     template <typename F>
     static void FillField(F value) {
-        for (int y = 0; y < kSurfaceHeight; ++y)
-            for (int x = 0; x < kSurfaceWidth; ++x)
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
                 PutPixel(x, y, static_cast<std::uint8_t>(value(x, y)), SourceField);
     }
 

@@ -44,10 +44,10 @@ class SourceFieldTest : public testing::MachineTest {
     static std::vector<int> ExpectedNoise(std::uint8_t level) {
         platform::HeadlessMachine replay;
         replay.Seed(12345);
-        std::vector<int> noise(kSurfaceBytes);
-        for (int x = 0; x < kFieldColumns; ++x)
-            for (int y = 0; y < kFieldRows; ++y)
-                noise[y * kFieldColumns + x] =
+        std::vector<int> noise(kScreenBytes);
+        for (int x = 0; x < kScreenWidth; ++x)
+            for (int y = 0; y < kScreenHeight; ++y)
+                noise[y * kScreenWidth + x] =
                     static_cast<int>(floorl(static_cast<long double>(replay.Random()) * level));
         return noise;
     }
@@ -56,15 +56,15 @@ class SourceFieldTest : public testing::MachineTest {
     static double DrawAfterTheField() {
         platform::HeadlessMachine replay;
         replay.Seed(12345);
-        for (std::size_t i = 0; i < kSurfaceBytes; ++i) replay.Random();
+        for (std::size_t i = 0; i < kScreenBytes; ++i) replay.Random();
         return replay.Random();
     }
 
     static void ExpectFieldIs(const std::vector<int>& noise) {
         int differences = 0;
-        for (int x = 0; x < kFieldColumns; ++x) {
-            for (int y = 0; y < kFieldRows; ++y) {
-                const int expected = (PatternColour(x, y) + noise[y * kFieldColumns + x]) % 256;
+        for (int x = 0; x < kScreenWidth; ++x) {
+            for (int y = 0; y < kScreenHeight; ++y) {
+                const int expected = (PatternColour(x, y) + noise[y * kScreenWidth + x]) % 256;
                 if (GetPixel(x, y, SourceField) != expected && ++differences <= 3)
                     ADD_FAILURE() << "(" << x << ", " << y << ")";
             }
@@ -80,7 +80,7 @@ TEST_F(SourceFieldTest, WithoutStaticTheFieldIsThePatternAndTheDrawsAreStillMade
         Settings.Mirror = 1;
         Settings.Static = level;
         ComputeSourceField(1);
-        ExpectFieldIs(std::vector<int>(kSurfaceBytes, 0));
+        ExpectFieldIs(std::vector<int>(kScreenBytes, 0));
         EXPECT_EQ(machine().Random(), DrawAfterTheField()) << "level " << int(level);
     }
 }
@@ -119,7 +119,7 @@ TEST_F(SourceFieldTest, StaticOfOneDrawIsTheWholePartOfItsProduct) {
 TEST_F(SourceFieldTest, ProgressBarRunsThroughTheColoursAcrossTheTopTwoRows) {
     FillSurface(Screen, 7);
     ComputeSourceField(1);
-    for (int x = 0; x < kFieldColumns; ++x) {
+    for (int x = 0; x < kScreenWidth; ++x) {
         ASSERT_EQ(GetPixel(x, 0, Screen), x % 256) << x;
         ASSERT_EQ(GetPixel(x, 1, Screen), x % 256) << x;
     }
@@ -127,7 +127,7 @@ TEST_F(SourceFieldTest, ProgressBarRunsThroughTheColoursAcrossTheTopTwoRows) {
     EXPECT_EQ(GetPixel(300, 0, Screen), 44);
     EXPECT_EQ(GetPixel(300, 1, Screen), 44);
     // The rest of the Screen keeps what it showed.
-    const auto rest = Screen.subspan(2 * kFieldColumns);
+    const auto rest = Screen.subspan(2 * kScreenWidth);
     EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](std::uint8_t c) { return c == 7; }));
 }
 
@@ -189,14 +189,14 @@ TEST(SourceFieldRunTest, ModeNineShowsExactlyTheFieldOfThePattern) {
         platform::ShownPicture picture;
         std::string error;
         ASSERT_TRUE(cs::ReadIndexedPng(png, picture, error)) << error;
-        ASSERT_EQ(picture.indices.size(), kSurfaceBytes);
+        ASSERT_EQ(picture.indices.size(), kScreenBytes);
         int differences = 0;
-        for (int y = 0; y < kFieldRows; ++y) {
-            for (int x = 0; x < kFieldColumns; ++x) {
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
                 const std::uint8_t expected =
                     PatternColourOf(static_cast<std::uint8_t>(pattern),
                                     static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-                if (picture.indices[y * kFieldColumns + x] != expected && ++differences <= 3)
+                if (picture.indices[y * kScreenWidth + x] != expected && ++differences <= 3)
                     ADD_FAILURE() << "pattern " << pattern << " at (" << x << ", " << y << ")";
             }
         }

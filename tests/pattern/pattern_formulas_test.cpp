@@ -77,8 +77,8 @@ TEST_F(PatternFormulasTest, Pattern11ReadsTheEntryOfTheRoundedQuotient) {
 }
 
 TEST_F(PatternFormulasTest, Pattern27IsZeroAlongTheTopRowAndTheLeftColumn) {
-    for (int x = 0; x < kFieldColumns; ++x) ASSERT_EQ(PatternColourOf(27, x, 0), 0) << x;
-    for (int y = 0; y < kFieldRows; ++y) ASSERT_EQ(PatternColourOf(27, 0, y), 0) << y;
+    for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(PatternColourOf(27, x, 0), 0) << x;
+    for (int y = 0; y < kScreenHeight; ++y) ASSERT_EQ(PatternColourOf(27, 0, y), 0) << y;
     EXPECT_NE(PatternColourOf(27, 100, 100), 0);
 }
 
@@ -95,8 +95,8 @@ TEST_F(PatternFormulasTest, PatternColourFollowsTheSetting) {
 TEST_F(PatternFormulasTest, AgreesWithAPlainTranscriptionAtEveryPixel) {
     for (const auto& [pattern, formula] : reference::ReferencePatterns()) {
         int differences = 0;
-        for (int x = 0; x < kFieldColumns; ++x) {
-            for (int y = 0; y < kFieldRows; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            for (int y = 0; y < kScreenHeight; ++y) {
                 const auto expected = static_cast<std::uint8_t>(formula(x, y));
                 const std::uint8_t actual =
                     PatternColourOf(static_cast<std::uint8_t>(pattern),
@@ -162,15 +162,15 @@ TEST_F(PatternFormulasTest, EveryFieldMatchesAnExactEvaluationOfItsFormula) {
         {68, 0x10ac9be17720c772ull, 141, 221},
     };
     ASSERT_EQ(std::size(digests), static_cast<std::size_t>(kPatternCount));
-    std::array<std::uint8_t, kFieldRows> column;
+    std::array<std::uint8_t, kScreenHeight> column;
     for (const auto& d : digests) {
         const auto pattern = static_cast<std::uint8_t>(d.pattern);
         EXPECT_EQ(PatternColourOf(pattern, 100, 57), d.at_100_57) << "pattern " << d.pattern;
         EXPECT_EQ(PatternColourOf(pattern, 301, 187), d.at_301_187) << "pattern " << d.pattern;
-        std::array<std::uint8_t, kFieldColumns * kFieldRows> field;
-        for (int x = 0; x < kFieldColumns; ++x) {
+        std::array<std::uint8_t, kScreenWidth * kScreenHeight> field;
+        for (int x = 0; x < kScreenWidth; ++x) {
             PatternColumn(pattern, x, column);
-            for (int y = 0; y < kFieldRows; ++y) field[y * kFieldColumns + x] = column[y];
+            for (int y = 0; y < kScreenHeight; ++y) field[y * kScreenWidth + x] = column[y];
         }
         std::uint64_t hash = 0xcbf29ce484222325ull;
         for (const std::uint8_t c : field) hash = (hash ^ c) * 0x100000001b3ull;
@@ -180,11 +180,11 @@ TEST_F(PatternFormulasTest, EveryFieldMatchesAnExactEvaluationOfItsFormula) {
 
 // The column path, with the formula compiled into the loop, against one call per pixel.
 TEST_F(PatternFormulasTest, ColumnsEqualPixelByPixelEvaluationForEveryPattern) {
-    std::array<std::uint8_t, kFieldRows> column;
+    std::array<std::uint8_t, kScreenHeight> column;
     for (int pattern = 0; pattern < kPatternCount; ++pattern) {
-        for (int x = 0; x < kFieldColumns; ++x) {
+        for (int x = 0; x < kScreenWidth; ++x) {
             PatternColumn(static_cast<std::uint8_t>(pattern), x, column);
-            for (int y = 0; y < kFieldRows; ++y) {
+            for (int y = 0; y < kScreenHeight; ++y) {
                 ASSERT_EQ(column[y], PatternColourOf(static_cast<std::uint8_t>(pattern),
                                                      static_cast<std::int16_t>(x),
                                                      static_cast<std::int16_t>(y)))
@@ -196,10 +196,10 @@ TEST_F(PatternFormulasTest, ColumnsEqualPixelByPixelEvaluationForEveryPattern) {
 
 // No formula is flat or broken into a few colours: each spreads over many of the 256.
 TEST_F(PatternFormulasTest, EveryPatternUsesManyColours) {
-    std::array<std::uint8_t, kFieldRows> column;
+    std::array<std::uint8_t, kScreenHeight> column;
     for (int pattern = 0; pattern < kPatternCount; ++pattern) {
         std::array<bool, 256> seen{};
-        for (int x = 0; x < kFieldColumns; ++x) {
+        for (int x = 0; x < kScreenWidth; ++x) {
             PatternColumn(static_cast<std::uint8_t>(pattern), x, column);
             for (const std::uint8_t c : column) seen[c] = true;
         }

@@ -104,15 +104,15 @@ TEST(ConvertToPixelsTest, WritesEveryRowThroughTheLookupAndLeavesThePaddingAlone
 }
 
 TEST(ShownStateTest, SeesEveryChangeOfPictureRegistersOrSize) {
-    std::vector<std::uint8_t> picture(kScreenBytes, 7);
+    std::vector<std::uint8_t> picture(cs::kScreenBytes, 7);
     Registers registers{};
-    const IndexedView view{picture.data(), kScreenWidth, kScreenHeight, &registers};
+    const IndexedView view{picture.data(), cs::kScreenWidth, cs::kScreenHeight, &registers};
     ShownState shown;
     EXPECT_FALSE(shown.SameAs(view));  // nothing shown yet
     shown.Remember(view);
     EXPECT_TRUE(shown.SameAs(view));
 
-    picture[kScreenBytes - 1] = 8;  // the last byte
+    picture[cs::kScreenBytes - 1] = 8;  // the last byte
     EXPECT_FALSE(shown.SameAs(view));
     shown.Remember(view);
     registers[200].blue = 1;
@@ -121,7 +121,7 @@ TEST(ShownStateTest, SeesEveryChangeOfPictureRegistersOrSize) {
     EXPECT_TRUE(shown.SameAs(view));
 
     // The same bytes seen as another shape are another picture.
-    const IndexedView other_shape{picture.data(), kScreenHeight, kScreenWidth, &registers};
+    const IndexedView other_shape{picture.data(), cs::kScreenHeight, cs::kScreenWidth, &registers};
     EXPECT_FALSE(shown.SameAs(other_shape));
 
     shown.Forget();  // exposed or resized: drawn again though unchanged

@@ -244,7 +244,7 @@ TEST_F(ConfigurationScreenTest, ATwoCharacterKeyActsAsTwoPresses) {
 }
 
 TEST_F(ConfigurationScreenTest, TheSpaceClosesWithQAndTheLastPictureInGraphicsMode) {
-    for (std::size_t i = 0; i < kSurfaceBytes; ++i) {
+    for (std::size_t i = 0; i < kScreenBytes; ++i) {
         DrawTarget[i] = static_cast<std::uint8_t>(i % 251 + 1);
     }
     machine().ScriptKeys("62 ");
@@ -253,7 +253,7 @@ TEST_F(ConfigurationScreenTest, TheSpaceClosesWithQAndTheLastPictureInGraphicsMo
     EXPECT_EQ(Settings.Pattern, 1);
     EXPECT_EQ(Settings.Delay, 1);
     EXPECT_EQ(machine().Mode(), platform::VideoMode::Graphics);
-    for (std::size_t i = 0; i < kSurfaceBytes; ++i) {
+    for (std::size_t i = 0; i < kScreenBytes; ++i) {
         ASSERT_EQ(Screen[i], DrawTarget[i]) << "byte " << i;
     }
 }

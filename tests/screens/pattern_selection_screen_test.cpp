@@ -158,7 +158,7 @@ TEST_F(PatternSelectionScreenTest, EachOpeningStartsAtPatternZeroAndKeepsTheFlag
 }
 
 TEST_F(PatternSelectionScreenTest, TheSpaceClosesWithQAndTheLastPictureInGraphicsMode) {
-    for (std::size_t i = 0; i < kSurfaceBytes; ++i) {
+    for (std::size_t i = 0; i < kScreenBytes; ++i) {
         DrawTarget[i] = static_cast<std::uint8_t>(255 - i % 253);
     }
     machine().ScriptKeys("x ");
@@ -166,7 +166,7 @@ TEST_F(PatternSelectionScreenTest, TheSpaceClosesWithQAndTheLastPictureInGraphic
     EXPECT_EQ(LastKey, 'q');
     EXPECT_EQ(PatternEnabled[0], 0);
     EXPECT_EQ(machine().Mode(), platform::VideoMode::Graphics);
-    for (std::size_t i = 0; i < kSurfaceBytes; ++i) {
+    for (std::size_t i = 0; i < kScreenBytes; ++i) {
         ASSERT_EQ(Screen[i], DrawTarget[i]) << "byte " << i;
     }
 }

@@ -49,8 +49,8 @@ class ReturnToGraphicsTest : public testing::ScreenTest,
 
     // A last picture that no mode switch or palette build would leave on the Screen.
     void PaintLastPicture() {
-        for (int y = 0; y < kSurfaceHeight; ++y) {
-            for (int x = 0; x < kSurfaceWidth; ++x) {
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
                 PutPixel(x, y, static_cast<std::uint8_t>(x * 3 + y * 7 + 1), DrawTarget);
             }
         }
@@ -85,7 +85,7 @@ TEST_P(ReturnToGraphicsTest, LeavesQAFreshPaletteOfTheCurrentTypeAndTheLastPictu
 
     EXPECT_EQ(LastKey, 'q');
     EXPECT_EQ(machine().Mode(), platform::VideoMode::Graphics);
-    for (std::size_t i = 0; i < kSurfaceBytes; ++i) {
+    for (std::size_t i = 0; i < kScreenBytes; ++i) {
         ASSERT_EQ(Screen[i], DrawTarget[i]) << "byte " << i;
     }
     EXPECT_NE(closed.registers, platform::DefaultGraphicsRegisters());

@@ -12,13 +12,13 @@ namespace {
 
 class SurfaceTest : public testing::MachineTest {
   protected:
-    std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(kSurfaceBytes, 7);
+    std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(kScreenBytes, 7);
     Surface surface_{bytes_};
 
     // Indices of the bytes that differ from the background colour 7.
     std::vector<std::size_t> Changed() const {
         std::vector<std::size_t> out;
-        for (std::size_t i = 0; i < kSurfaceBytes; ++i)
+        for (std::size_t i = 0; i < kScreenBytes; ++i)
             if (bytes_[i] != 7) out.push_back(i);
         return out;
     }
@@ -68,7 +68,7 @@ TEST_F(SurfaceTest, GetPixelReturnsWhatTheLastOperationStored) {
     EXPECT_EQ(bytes_[63999], 200);
     PutPixel(0, 1, 3, surface_);
     EXPECT_EQ(bytes_[320], 3);
-    std::vector<std::uint8_t> other(kSurfaceBytes, 0);
+    std::vector<std::uint8_t> other(kScreenBytes, 0);
     other[12345] = 77;
     CopySurface(Surface(other), surface_);
     EXPECT_EQ(bytes_, other);

@@ -286,7 +286,7 @@ void SdlDisplay::ToggleFullScreen() {
 }
 
 SDL_Texture* SdlDisplay::TextureFor(int width, int height) {
-    const int slot = width == kScreenWidth && height == kScreenHeight ? 0 : 1;
+    const int slot = width == cs::kScreenWidth && height == cs::kScreenHeight ? 0 : 1;
     SDL_Texture*& texture = textures_[slot];
     if (texture != nullptr &&
         (texture_sizes_[slot][0] != width || texture_sizes_[slot][1] != height)) {

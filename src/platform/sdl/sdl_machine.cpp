@@ -180,7 +180,7 @@ class SdlMachine final : public Machine {
     // The picture of the current mode: the Screen, or the text rendered into its cells.
     IndexedView CurrentView() {
         if (Mode() == VideoMode::Graphics) {
-            return {PictureBytes().data(), kScreenWidth, kScreenHeight, &RegisterValues()};
+            return {PictureBytes().data(), cs::kScreenWidth, cs::kScreenHeight, &RegisterValues()};
         }
         // The text is rendered again only when a cell changed; a register change alone (the
         // text screens' colour ramp) needs only the new colours.
