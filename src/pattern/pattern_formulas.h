@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "pattern/arithmetic.h"
+
 namespace cs {
 
 inline constexpr int kFieldColumns = 320;
@@ -20,5 +22,11 @@ std::uint8_t PatternColourOf(std::uint8_t pattern, std::int16_t x, std::int16_t 
 // pixel, with the pattern's formula compiled into the loop over the column. Reads nothing but
 // its arguments and the tables, so columns may be computed on several threads at once.
 void PatternColumn(std::uint8_t pattern, int x, std::span<std::uint8_t, kFieldRows> colours);
+
+// The same in the given arithmetic (the functions above use the pictures' arithmetic).
+std::uint8_t PatternColourOf(Arithmetic arithmetic, std::uint8_t pattern, std::int16_t x,
+                             std::int16_t y);
+void PatternColumn(Arithmetic arithmetic, std::uint8_t pattern, int x,
+                   std::span<std::uint8_t, kFieldRows> colours);
 
 }  // namespace cs
