@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "pattern/pattern_formulas.h"
+#include "pattern/portable_functions.h"
 #include "pattern/six_byte_real.h"
 #include "platform/services.h"
 #include "video/surface.h"
@@ -60,10 +61,19 @@ void StoreField() {
 
 }  // namespace
 
-std::uint8_t StaticNoise(double r, std::uint8_t level) {
+std::uint8_t StaticNoise(Arithmetic arithmetic, double r, std::uint8_t level) {
+#if CHROMASWIRLER_HAS_EXTENDED_FORMAT
     // In the extended format the product of a 53-bit r and an 8-bit level is exact, so it
     // never rounds up to the next whole number (or to `level` itself) as a double might.
-    return static_cast<std::uint8_t>(TruncateToInt64(static_cast<long double>(r) * level));
+    if (arithmetic == Arithmetic::Extended)
+        return static_cast<std::uint8_t>(TruncateToInt64(static_cast<long double>(r) * level));
+#endif
+    (void)arithmetic;
+    return WholePartOfProduct(r, level);
+}
+
+std::uint8_t StaticNoise(double r, std::uint8_t level) {
+    return StaticNoise(kPictureArithmetic, r, level);
 }
 
 void ComputeSourceField(unsigned threads) {

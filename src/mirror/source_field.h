@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pattern/arithmetic.h"
+
 namespace cs {
 
 // Computes SourceField column by column while a progress bar grows across rows 0 and 1 of
@@ -16,6 +18,8 @@ void ComputeSourceField(unsigned threads);
 // The static of one pixel for the random real r in [0, 1): the whole part of r * level,
 // 0 to level - 1 (always 0 for levels 0 and 1).
 std::uint8_t StaticNoise(double r, std::uint8_t level);
+// The same in the given arithmetic (the one above is the pictures' arithmetic).
+std::uint8_t StaticNoise(Arithmetic arithmetic, double r, std::uint8_t level);
 
 // The pattern colour with its static added, wrapped round the 256 colour indices.
 constexpr std::uint8_t WithStatic(std::uint8_t colour, std::uint8_t noise) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/screen_size.h"
+#include "pattern/arithmetic.h"
 
 namespace cs {
 
@@ -19,5 +20,11 @@ std::uint8_t PatternColourOf(std::uint8_t pattern, std::int16_t x, std::int16_t 
 // pixel, with the pattern's formula compiled into the loop over the column. Reads nothing but
 // its arguments and the tables, so columns may be computed on several threads at once.
 void PatternColumn(std::uint8_t pattern, int x, std::span<std::uint8_t, kScreenHeight> colours);
+
+// The same in the given arithmetic (the functions above use the pictures' arithmetic).
+std::uint8_t PatternColourOf(Arithmetic arithmetic, std::uint8_t pattern, std::int16_t x,
+                             std::int16_t y);
+void PatternColumn(Arithmetic arithmetic, std::uint8_t pattern, int x,
+                   std::span<std::uint8_t, kScreenHeight> colours);
 
 }  // namespace cs

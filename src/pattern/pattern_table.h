@@ -4,7 +4,9 @@
 // Reading a row: x and y are the pixel's column and row as reals; every operation follows the
 // written order (a + b + c is (a + b) + c), and the constants differ between rows that look
 // alike on purpose (y / 64 in pattern 6, y / 65 in the term B). The terms A1 ... M2 and the
-// operations S, C, R, W, sin, cos, sqrt are in pattern_terms.h.
+// operations S, C, R, W, Quotient (the division a / b, spelled out where the portable
+// arithmetic has to emulate the extended format's rounding of it), sin, cos, sqrt are in
+// pattern_terms.h. Real is the number type of the arithmetic (arithmetic.h).
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 
 namespace cs::formula {
 
+template <typename Real>
 struct PatternFormula {
     Real (*E)(Real x, Real y);
     std::int32_t (*N)(std::int32_t t);  // t = T(E)
@@ -34,8 +37,9 @@ constexpr std::int32_t Div(std::int32_t t) {
 }
 
 // clang-format off
-inline constexpr std::array<PatternFormula, kPatternCount> kPatternFormulas = {{
-/*  0 */ {[](Real x, Real y) { return (W((x + 500) * (y + 2000)) / 2) / ((y + 200) / (x + 200)); }, Whole},
+template <typename Real>
+inline constexpr std::array<PatternFormula<Real>, kPatternCount> kPatternFormulas = {{
+/*  0 */ {[](Real x, Real y) { return Quotient(W((x + 500) * (y + 2000)) / 2, Quotient(y + 200, x + 200)); }, Whole},
 /*  1 */ {[](Real x, Real y) { return A1(x, y) * 255; }, Whole},
 /*  2 */ {[](Real x, Real y) { return A2(x, y) * 255; }, Whole},
 /*  3 */ {[](Real x, Real y) { return A3(x, y) * 255; }, Whole},
@@ -47,7 +51,7 @@ inline constexpr std::array<PatternFormula, kPatternCount> kPatternFormulas = {{
 /*  9 */ {[](Real x, Real y) { return S(((x + 100) / 30) / S((y + 1) / 10)) * 40 + C((x + y) / 60) * 255; }, Whole},
 /* 10 */ {[](Real x, Real y) { return F(x, y) * 255; }, Whole},
 /* 11 */ {[](Real x, Real y) { return (S(W(x * x) / 2000) + C(W(y * y) / 1000)) * 255; }, Whole},
-/* 12 */ {[](Real x, Real y) { return S((x + 40) / (S(12.5L * (y + 1)) - 30) + C((x + y / 2 + 50) / 40)) * 255; }, Whole},
+/* 12 */ {[](Real x, Real y) { return S((x + 40) / (S(12.5 * (y + 1)) - 30) + C((x + y / 2 + 50) / 40)) * 255; }, Whole},
 /* 13 */ {[](Real x, Real y) { return D(x, y) * 255; }, Whole},
 /* 14 */ {[](Real x, Real y) { return (K(x, y) / (x / 1000 + 1)) * 255; }, Whole},
 /* 15 */ {[](Real x, Real y) { return ((y / 100 + 1) / S((x + y + 1) / 50)) * 255; }, Whole},
@@ -73,7 +77,7 @@ inline constexpr std::array<PatternFormula, kPatternCount> kPatternFormulas = {{
 /* 35 */ {[](Real x, Real y) { return S(y / 15) * 100 + C(x / 15) * 100 + 2 * y + 2 * x + B(x, y) * 700; }, Div<2>},
 /* 36 */ {[](Real x, Real y) { return (S((x + 100) / 20) * S((y + 100) / 35)) * 150 + B(x, y) * 500; }, Whole},
 /* 37 */ {[](Real x, Real y) { return ((C(x / 40) + S(y / 40)) + (C(x / 20) + S(y / 50)) + S((x + 200) / (S(25 * y) + 30) + C((2 * x + y + 200) / 20))) * 100; }, Whole},
-/* 38 */ {[](Real x, Real y) { return S((y + 200) / (S(25 * x) - 30) + C((x * 1.5L + 100 + y) / 40)) * 255; }, Whole},
+/* 38 */ {[](Real x, Real y) { return S((y + 200) / (S(25 * x) - 30) + C((x * 1.5 + 100 + y) / 40)) * 255; }, Whole},
 /* 39 */ {[](Real x, Real y) { return (S(cos(y / (x / 40 + 1) + 1)) * S(x / 105)) * 255; }, Whole},
 /* 40 */ {[](Real x, Real y) { return S(((y + 100) / 40) / S((x + 1) / 51)) * 40 + S(((x + 100) / 30) / S((y + 1) / 31)) * 40; }, Whole},
 /* 41 */ {[](Real x, Real y) { return S(((y + 100) / 40) / C((x + 1) / 51)) * 40 + C(((y + 100) / 40) / S((x + 1) / 51)) * 40; }, Whole},

@@ -1,5 +1,6 @@
 // The 6-byte real of the pattern code and the exact conversions between it and the 80-bit
-// extended format in which all pattern arithmetic is done.
+// extended format in which all pattern arithmetic is done, and between it and the double of
+// the portable arithmetic (arithmetic.h).
 //
 // A 6-byte real is a sign, an exponent byte with bias 129 (0 means the value is zero) and a
 // 40-bit significand whose leading one is implied in storage. Every real that crosses a
@@ -15,8 +16,11 @@
 #include <cstring>
 #include <limits>
 
+#include "pattern/arithmetic.h"
+
 namespace cs {
 
+#if CHROMASWIRLER_HAS_EXTENDED_FORMAT
 static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
               "the pattern arithmetic needs the 80-bit extended format as long double");
@@ -45,6 +49,7 @@ inline long double FromBits(const ExtendedBits& bits) {
                 sizeof bits.sign_and_exponent);
     return value;
 }
+#endif
 
 struct SixByteReal {
     // Value = significand * 2^(exponent - 129 - 39), negated if `negative`. The significand
@@ -56,6 +61,24 @@ struct SixByteReal {
     static constexpr int kBias = 129;
     static constexpr int kSignificandBits = 40;
 
+    // Exact: 40 significant bits and exponents 2^-128 to 2^126 all fit a double.
+    double WidenToDouble() const {
+        if (exponent == 0) return 0.0;
+        const std::uint64_t bits =
+            (negative ? std::uint64_t{1} << 63 : 0) |
+            (static_cast<std::uint64_t>(exponent - kBias + kDoubleBias) << kDoubleFractionBits) |
+            ((significand << (kDoubleFractionBits + 1 - kSignificandBits)) & kDoubleFractionMask);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    static constexpr int kDoubleBias = 1023;
+    static constexpr int kDoubleFractionBits = 52;
+    static constexpr std::uint64_t kDoubleFractionMask =
+        (std::uint64_t{1} << kDoubleFractionBits) - 1;
+
+#if CHROMASWIRLER_HAS_EXTENDED_FORMAT
     // Exact: 40 significant bits and exponents 2^-128 to 2^126 all fit the extended format.
     long double Widen() const {
         if (exponent == 0) return 0.0L;
@@ -65,7 +88,46 @@ struct SixByteReal {
                                                             (exponent - kBias + kExtendedBias));
         return FromBits(bits);
     }
+#endif
 };
+
+// The portable arithmetic's rounding: a double rounded to 40 significant bits, to nearest, a
+// tie going away from zero, read off its bits; below 2^-128 (doubles that small, subnormals
+// among them, are all below it) the result is zero.
+inline SixByteReal RoundToSixByteReal(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int power = static_cast<int>((bits >> SixByteReal::kDoubleFractionBits) & 0x7ff) -
+                      SixByteReal::kDoubleBias;
+    if (power < -(SixByteReal::kBias - 1)) return SixByteReal{};
+
+    constexpr int kDropped = SixByteReal::kDoubleFractionBits + 1 - SixByteReal::kSignificandBits;
+    const std::uint64_t full = (bits & SixByteReal::kDoubleFractionMask) |
+                               (std::uint64_t{1} << SixByteReal::kDoubleFractionBits);
+    // Half up on the magnitude, the sign apart: a tie goes away from zero.
+    std::uint64_t significand = (full >> kDropped) + ((full >> (kDropped - 1)) & 1);
+    int exponent = power + SixByteReal::kBias;
+    if (significand >> SixByteReal::kSignificandBits) {  // rounded up to the next power of two
+        significand >>= 1;
+        ++exponent;
+    }
+    return SixByteReal{significand, static_cast<std::uint8_t>(exponent), (bits >> 63) != 0};
+}
+
+// R(v) in the portable arithmetic.
+inline double RoundedToSixByteReal(double value) {
+    return RoundToSixByteReal(value).WidenToDouble();
+}
+
+// T(v) in the portable arithmetic: truncated towards zero; outside the 32-bit range (never
+// reached by the formulas) INT32_MIN, as the extended arithmetic's conversion gives.
+inline std::int32_t TruncateToInt32(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+#if CHROMASWIRLER_HAS_EXTENDED_FORMAT
 
 // The value truncated towards zero to a 64-bit integer, by the x87's truncating store
 // (FISTTP, part of SSE3 and so of every x86-64 processor since 2005). The plain C++
@@ -150,5 +212,6 @@ namespace six_byte_detail {
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(whole);
 }
+#endif
 
 }  // namespace cs

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pattern/arithmetic.h"
 #include "pattern/six_byte_real.h"
 
 namespace cs {
@@ -21,8 +22,18 @@ inline constexpr int kTrigPeriod = 6283;
 extern std::array<float, kTrigTableSize> SinTable;
 extern std::array<float, kTrigTableSize> CosTable;
 
-// Fills SinTable and CosTable; once, at start-up, before any pattern is computed.
+// Fills SinTable and CosTable in the arithmetic of the pictures; once, at start-up, before
+// any pattern is computed.
 void BuildTrigTables();
+
+// The two tables as the given arithmetic computes them: the extended format with the
+// library's long double sine and cosine (the definition), or the portable arithmetic with
+// its own.
+struct TrigTableEntries {
+    std::array<float, kTrigTableSize> sin{};
+    std::array<float, kTrigTableSize> cos{};
+};
+TrigTableEntries ComputeTrigTables(Arithmetic arithmetic);
 
 // abs(a) * 1000 truncated towards zero, then reduced modulo 6283.
 //
@@ -41,12 +52,12 @@ void BuildTrigTables();
     return static_cast<int>(thousandths % kTrigPeriod);
 }
 
-// The table entries are single precision; the 6-byte real and the extended format both hold
-// them exactly, so they are returned widened.
-[[gnu::always_inline]] inline long double TableSin(const SixByteReal& a) {
+// The table entries are single precision; the 6-byte real and both arithmetics hold them
+// exactly.
+[[gnu::always_inline]] inline float TableSin(const SixByteReal& a) {
     return SinTable[TableIndex(a)];
 }
-[[gnu::always_inline]] inline long double TableCos(const SixByteReal& a) {
+[[gnu::always_inline]] inline float TableCos(const SixByteReal& a) {
     return CosTable[TableIndex(a)];
 }
 

@@ -99,8 +99,8 @@ TEST_F(TrigTablesTest, LookupsQuantiseDownIgnoreTheSignAndRepeatEvery6283) {
     EXPECT_LT(RoundedToSixByteReal(7.0L / 10), 0.7L);
     EXPECT_GT(RoundedToSixByteReal(1.0L / 5), 0.2L);
     EXPECT_NEAR(TableCos(RoundToSixByteReal(1.5715L)), -0.000204, 0.0000005);
-    EXPECT_EQ(TableSin(RoundToSixByteReal(0)), 0);
-    EXPECT_EQ(TableCos(RoundToSixByteReal(0)), 1);
+    EXPECT_EQ(TableSin(RoundToSixByteReal(0.0L)), 0);
+    EXPECT_EQ(TableCos(RoundToSixByteReal(0.0L)), 1);
 }
 
 // The integer shortcut of TableIndex against the lookup done as defined: widen, take the
