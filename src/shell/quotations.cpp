@@ -6,13 +6,15 @@ namespace cs {
 
 const std::array<Quotation, kQuotationCount>& Quotations() {
     // Each entry ends with its attribution line (a blank, a hyphen, the source), except the
-    // one proverb, which has no single author.
+    // one proverb, which has no single author. Every text is in the words of the edition
+    // named or, without one, of the standard text; a translation is named with its
+    // translator, and only public-domain ones are used.
     static const std::array<Quotation, kQuotationCount> kTable = {{
         {"Tyger Tyger, burning bright,", "In the forests of the night;",
          "What immortal hand or eye,", "Could frame thy fearful symmetry?",
          " - William Blake, The Tyger"},
-        {"To see a World in a Grain of Sand", "And a Heaven in a Wild Flower,",
-         "Hold Infinity in the palm of your hand", "And Eternity in an hour.",
+        {"To see a World in a Grain of Sand", "And a Heaven in a Wild Flower",
+         "Hold Infinity in the palm of your hand", "And Eternity in an hour",
          " - William Blake, Auguries of Innocence"},
         {"My heart leaps up when I behold",
          "A rainbow in the sky:", " - William Wordsworth, My Heart Leaps Up"},
@@ -60,7 +62,7 @@ const std::array<Quotation, kQuotationCount>& Quotations() {
         {"A foolish consistency is the hobgoblin of little minds,",
          " - Ralph Waldo Emerson, Self-Reliance"},
         {"In this world nothing can be said to be certain, except death and taxes.",
-         " - Benjamin Franklin, letter to Jean-Baptiste Leroy"},
+         " - Benjamin Franklin, letter to Jean-Baptiste Le Roy, 1789"},
         {"To err is human, to forgive divine.", " - Alexander Pope, An Essay on Criticism"},
         {"A little learning is a dang'rous thing;", " - Alexander Pope, An Essay on Criticism"},
         {"No man is an island, entire of itself;",
@@ -91,9 +93,10 @@ const std::array<Quotation, kQuotationCount>& Quotations() {
         {"Ah, but a man's reach should exceed his grasp,", "Or what's a heaven for?",
          " - Robert Browning, Andrea del Sarto"},
         {"How do I love thee? Let me count the ways.",
-         " - Elizabeth Barrett Browning, Sonnets from the Portuguese"},
+         " - Elizabeth Barrett Browning, Sonnets from the Portuguese, Sonnet 43"},
         {"Call me Ishmael.", " - Herman Melville, Moby-Dick"},
-        {"The unexamined life is not worth living.", " - Socrates, in Plato's Apology"},
+        {"The life which is unexamined is not worth living.",
+         " - Plato, Apology 38a (tr. Benjamin Jowett)"},
         {"Rome was not built in a day."},
     }};
     return kTable;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -37,6 +38,30 @@ TEST(QuotationsTest, NoQuotationAppearsTwice) {
     std::set<std::string_view> first_lines;
     for (const Quotation& entry : Quotations()) first_lines.insert(entry.front());
     EXPECT_EQ(first_lines.size(), Quotations().size());
+}
+
+TEST(QuotationsTest, MendedEntriesHaveTheirExactWordsAndSources) {
+    // Texts checked against their sources: a translation in the public domain named with its
+    // translator, a letter's recipient spelt as he spelt it, a sonnet named within its
+    // sequence.
+    const Quotation expected[] = {
+        {"The life which is unexamined is not worth living.",
+         " - Plato, Apology 38a (tr. Benjamin Jowett)"},
+        {"In this world nothing can be said to be certain, except death and taxes.",
+         " - Benjamin Franklin, letter to Jean-Baptiste Le Roy, 1789"},
+        {"How do I love thee? Let me count the ways.",
+         " - Elizabeth Barrett Browning, Sonnets from the Portuguese, Sonnet 43"},
+    };
+    for (const Quotation& entry : expected) {
+        const auto found = std::find(Quotations().begin(), Quotations().end(), entry);
+        EXPECT_NE(found, Quotations().end()) << entry.front();
+    }
+    for (const Quotation& entry : Quotations()) {
+        for (std::string_view line : entry) {
+            EXPECT_EQ(line.find("Socrates"), std::string_view::npos) << "the words are Plato's";
+            EXPECT_EQ(line.find("Leroy"), std::string_view::npos) << line;
+        }
+    }
 }
 
 class WriteQuotationTest : public testing::MachineTest {};
