@@ -235,26 +235,46 @@ TEST_F(WindowTest, ClosingTheWindowDuringALongPauseEndsTheRunPromptly) {
     EXPECT_EQ(exported.height, cs::kScreenHeight);
 }
 
+TEST_F(WindowTest, ClosingTheWindowEndsARunWithANewPatternAfterEveryFrame) {
+    // Timer:0 ends the pattern after every frame and reads no key then, so the run goes from
+    // one new field to the next; closing the window still ends it at once.
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "5", "Mirror:2", "Timer:0"}));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(run->Process().Running());
+    const auto start = Clock::now();
+    ASSERT_TRUE(screen_.Close(run->Window()));
+    ExpectNormalEnd(*run, 1000ms);
+    const double latency = MillisecondsSince(start);
+    std::cout << "[ latency  ] window closed with Timer:0: ended after " << latency << " ms\n";
+    RecordProperty("timer0_close_latency_ms", std::to_string(latency));
+}
+
 TEST_F(WindowTest, TerminationSignalsEndTheRunPromptlyWithTheBanner) {
     struct Case {
         int signal_number;
         const char* name;
         const char* delay;
         bool on_configuration_screen;
+        const char* timer = "Timer:59";
     };
     const Case cases[] = {
         {SIGINT, "SIGINT", "Delay:255", false},  // in the middle of a line's pause
         {SIGTERM, "SIGTERM", "Delay:255", false},
         {SIGTERM, "SIGTERM", "Delay:0", false},  // frames as fast as the pace allows
         {SIGINT, "SIGINT", "Delay:0", true},     // a text screen waiting for a key
+        // A new pattern after every frame, its field computed afresh each time, and no key
+        // read: a signal still ends the run at once.
+        {SIGTERM, "SIGTERM", "Delay:0", false, "Timer:0"},
+        {SIGINT, "SIGINT", "Delay:0", false, "Timer:0"},
     };
     for (const Case& c : cases) {
-        const std::string label = std::string(c.name) + " with " + c.delay +
+        const std::string label = std::string(c.name) + " with " + c.delay + " " + c.timer +
                                   (c.on_configuration_screen ? " on the configuration screen" : "");
         SCOPED_TRACE(label);
         std::optional<ProgramRun> run;
         // Mode 1 pauses before every drawn line: with Delay 255 a frame takes some 40 s.
-        ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "4", c.delay, "Mirror:1"}));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "4", c.delay, "Mirror:1", c.timer}));
         if (c.on_configuration_screen) {
             ASSERT_TRUE(run->Press("O"));
             WaitFor(*run, IsConfigurationScreen, "the configuration screen");
