@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Release build with warnings as errors, the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the format check.
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, the check that every include
+# points down the layers, and the format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
+
+echo "== layers"
+tools/check_layers.sh
 
 echo "== format"
 files=$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp' 2>/dev/null || true)

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Checks that every include of the program points down: a file of src/ includes only headers
+# of its own layer or of a lower one, and a test only those of the layer it tests or lower
+# (and the tests' own helpers). Also holds the two rules of the machine's one door (see
+# src/platform/services.h). Prints every include that breaks a rule; exits 1 if there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The layers, from the bottom up: the only place the order is written down. Folders on one
+# line are peers (the back ends; a new one goes on their line): each may use every layer
+# below, but not the others.
+readonly LAYERS='
+core
+platform
+video
+palette
+pattern
+mirror
+screens
+export
+platform/headless platform/sdl
+shell
+main.cpp
+'
+
+# Layers that a test of any layer may use besides its own and those below: the headless
+# machine that the tests run the program's parts on, and the PNG files they read pictures
+# from.
+readonly TEST_FIXTURES='platform/headless export'
+
+declare -A rank=()
+names=()
+level=0
+while read -r line; do
+    [[ -z "$line" ]] && continue
+    for name in $line; do
+        rank[$name]=$level
+        names+=("$name")
+    done
+    level=$((level + 1))
+done <<<"$LAYERS"
+# Longest names first, so that platform/sdl/x.h is of platform/sdl, not of platform.
+mapfile -t names < <(printf '%s\n' "${names[@]}" | awk '{ print length, $0 }' | sort -rn | cut -d' ' -f2-)
+
+# The layer of a path relative to src/ (or to tests/), or nothing if it is in none.
+layer_of() {
+    local path=$1 name
+    for name in "${names[@]}"; do
+        if [[ "$path" == "$name" || "$path" == "$name"/* ]]; then
+            echo "$name"
+            return
+        fi
+    done
+}
+
+failures=0
+fail() {
+    echo "$1"
+    failures=$((failures + 1))
+}
+
+# Whether a file of layer `from` may include a header of layer `to`.
+may_include() {
+    local from=$1 to=$2
+    [[ "$from" == "$to" ]] && return 0
+    ((${rank[$to]} < ${rank[$from]}))
+}
+
+check_file() {
+    local file=$1 root=$2 from relative line target to
+    relative=${file#"$root"/}
+    from=$(layer_of "$relative")
+    while IFS= read -r line; do
+        target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$line")
+        if [[ "$root" == tests && ! -e "src/$target" ]]; then
+            # A header of the tests themselves: their helpers at the top of tests/ (a test's
+            # fixtures, which run the program's parts on the headless machine), or one of its
+            # own layer's folder.
+            [[ "$target" != */* ]] && continue
+            to=$(layer_of "$target")
+        else
+            to=$(layer_of "$target")
+        fi
+        if [[ -z "$to" ]]; then
+            fail "$file: includes \"$target\", which is in no layer"
+            continue
+        fi
+        if [[ "$root" == tests && " $TEST_FIXTURES " == *" $to "* ]]; then
+            :
+        elif ! may_include "$from" "$to"; then
+            fail "$file: $from includes \"$target\" of $to, a layer above it or beside it"
+        fi
+        if [[ "$target" == platform/adapter.h && "$root" == src &&
+            "$from" != video && "$from" != platform ]]; then
+            fail "$file: only the video layer opens platform/adapter.h"
+        fi
+    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+}
+
+while IFS= read -r file; do
+    relative=${file#src/}
+    if [[ -z "$(layer_of "$relative")" ]]; then
+        fail "$file: in no layer (add its folder to tools/check_layers.sh)"
+        continue
+    fi
+    check_file "$file" src
+done < <(find src -name '*.h' -o -name '*.cpp' | sort)
+
+# Tests of a layer live in the folder of that layer under tests/; the window tests and the
+# helpers at the top of tests/ use the whole program and are not checked.
+while IFS= read -r file; do
+    relative=${file#tests/}
+    [[ "$relative" != */* || "$relative" == e2e/* ]] && continue
+    if [[ -z "$(layer_of "$relative")" ]]; then
+        fail "$file: in no layer's folder of tests/"
+        continue
+    fi
+    check_file "$file" tests
+done < <(find tests -name '*.h' -o -name '*.cpp' | sort)
+
+# The installed machine is reached through the procedures of platform/services.h: only the
+# platform itself and main hold it.
+while IFS= read -r hit; do
+    fail "$hit: TheMachine() outside the platform"
+done < <(grep -rn --include='*.h' --include='*.cpp' -E '\bTheMachine\b' src |
+    grep -v -E '^src/platform/|^src/main\.cpp:' || true)
+
+if ((failures > 0)); then
+    echo "check_layers: $failures break(s) of the layer order"
+    exit 1
+fi
+echo "check_layers: every include points down"
