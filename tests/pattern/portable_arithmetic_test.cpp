@@ -1,8 +1,9 @@
 // The portable arithmetic against the extended format that defines the pictures, over
-// everything the pictures are made of: every entry of both tables, every pixel of every
-// field, and the static for every level. The fields and tables are fixed, so comparing all of
-// them is a proof that the portable arithmetic draws the same pictures; the pieces it is
-// built from are checked on their own as well, so that a failure says where it comes from.
+// everything the pattern code makes them of: every entry of both tables and every pixel of
+// every field (the static is compared in tests/mirror). The fields and tables are fixed, so
+// comparing all of them is a proof that the portable arithmetic draws the same pictures; the
+// pieces it is built from are checked on their own as well, so that a failure says where it
+// comes from.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <random>
 
 #include "core/settings.h"
-#include "mirror/source_field.h"
 #include "pattern/arithmetic.h"
 #include "pattern/pattern_formulas.h"
 #include "pattern/pattern_terms.h"
@@ -217,41 +217,6 @@ TEST(PortableSixByteReal, TruncatesAsTheExtendedConversion) {
                             2147483648.0, -2147483649.0, 1e300,        -1e300};
     for (const double v : cases)
         EXPECT_EQ(TruncateToInt32(v), TruncateToInt32(static_cast<long double>(v))) << v;
-}
-
-// The static: for every level, the reals right at and around every whole number k / level
-// that the product crosses, and a long run of the generator's draws.
-TEST(PortableArithmetic, AddsTheSameStaticAtEveryLevel) {
-    long compared = 0;
-    for (int level = 0; level < 256; ++level) {
-        const auto l = static_cast<std::uint8_t>(level);
-        for (int k = 1; k < std::max(level, 1); ++k) {
-            double r = static_cast<double>(k) / level;
-            for (int step = 0; step < 4; ++step) r = std::nextafter(r, 0.0);
-            for (int step = 0; step < 9; ++step, r = std::nextafter(r, 1.0)) {
-                ASSERT_EQ(StaticNoise(Arithmetic::Portable, r, l),
-                          StaticNoise(Arithmetic::Extended, r, l))
-                    << "r = " << r << ", level " << level;
-                ++compared;
-            }
-        }
-        for (const double r : {0.0, 0x1p-1074, 0x1p-60, 0.5, std::nextafter(1.0, 0.0)}) {
-            ASSERT_EQ(StaticNoise(Arithmetic::Portable, r, l),
-                      StaticNoise(Arithmetic::Extended, r, l))
-                << "r = " << r << ", level " << level;
-        }
-    }
-    std::mt19937_64 generator(11);
-    for (int i = 0; i < 1'000'000; ++i) {
-        const double r = static_cast<double>(generator() >> 11) * 0x1.0p-53;
-        const auto level = static_cast<std::uint8_t>(i);
-        ASSERT_EQ(StaticNoise(Arithmetic::Portable, r, level),
-                  StaticNoise(Arithmetic::Extended, r, level));
-    }
-    EXPECT_GT(compared, 250'000);
-    // By hand: the double nearest to 0.7 lies below it, 0.7 * 10 is still below 7.
-    EXPECT_EQ(StaticNoise(Arithmetic::Portable, 0.7, 10), 6);
-    EXPECT_EQ(StaticNoise(Arithmetic::Portable, std::nextafter(1.0, 0.0), 255), 254);
 }
 
 }  // namespace
