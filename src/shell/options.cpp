@@ -1,7 +1,6 @@
 #include "shell/options.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,31 +17,41 @@ using enum OptionKind;
 
 // clang-format off
 constexpr std::array<KeywordOption, 9> kKeywords = {{
-    // keyword   value chars  kind   low  high  words                          message
-    //   setting  usage  help
-    {"Delay:",   7,  9,  Number, 0, 255, {},                              "The delay value is incorrect",
-     &Record::Delay,   "Delay:N",      "pause before each drawn line, 0 to 255 ms (default 0)"},
-    {"LPS:",     5,  9,  Number, 1, 159, {},                              "The LPS value is incorrect",
-     &Record::LPS,     "LPS:N",        "lines drawn per palette shift, 1 to 159 (default 100)"},
-    {"Mirror:",  8,  8,  Number, 1, 9,   {},                              "The mirrors value is incorrect",
-     &Record::Mirror,  "Mirror:N",     "mirror mode, 1 to 9 (default 1)"},
-    {"Res:",     5,  10, Word,   0, 0,   {"High", "Medium", "Low"},       "The res value is incorect",
-     &Record::Res,     "Res:WORD",     "High, Medium or Low (default High)"},
-    {"Palette:", 9,  21, Word,   0, 0,   {"Simple", "Tricolor", "Bars"},  "The palette value is incorect",
-     &Record::Palette, "Palette:WORD", "Simple, Tricolor or Bars (default Tricolor)"},
-    {"Timer:",   7,  9,  Number, 0, 255, {},                              "The timer value is incorrect",
-     &Record::Timer,   "Timer:N",      "minutes per pattern, 0 to 255 (default 1)"},
-    {"Quotes:",  8,  10, Word,   0, 0,   {"Off", "On", ""},               "The quote value is incorect",
-     &Record::Quotes,  "Quotes:WORD",  "On or Off: a quotation at exit (default On)"},
-    {"Pattern:", 9,  11, Number, 0, 68,  {},                              "The pattern value is incorrect",
-     &Record::Pattern, "Pattern:N",    "the first pattern, 0 to 68 (default random)"},
-    {"Static:",  8,  10, Number, 0, 255, {},                              "The static value is incorrect",
-     &Record::Static,  "Static:N",     "static level, 0 to 255 (default 0)"},
+    // keyword   chars   kind    low  high  words                           setting
+    //      message when wrong
+    //      usage and text in --help
+    {"Delay:",   7,  9,  Number, 0,   255,  {},                             &Record::Delay,
+         "The delay value is incorrect",
+         "Delay:N", "pause before each drawn line, 0 to 255 ms (default 0)"},
+    {"LPS:",     5,  9,  Number, 1,   159,  {},                             &Record::LPS,
+         "The LPS value is incorrect",
+         "LPS:N", "lines drawn per palette shift, 1 to 159 (default 100)"},
+    {"Mirror:",  8,  8,  Number, 1,   9,    {},                             &Record::Mirror,
+         "The mirrors value is incorrect",
+         "Mirror:N", "mirror mode, 1 to 9 (default 1)"},
+    {"Res:",     5,  10, Word,   0,   0,    {"High", "Medium", "Low"},      &Record::Res,
+         "The res value is incorect",
+         "Res:WORD", "High, Medium or Low (default High)"},
+    {"Palette:", 9,  21, Word,   0,   0,    {"Simple", "Tricolor", "Bars"}, &Record::Palette,
+         "The palette value is incorect",
+         "Palette:WORD", "Simple, Tricolor or Bars (default Tricolor)"},
+    {"Timer:",   7,  9,  Number, 0,   255,  {},                             &Record::Timer,
+         "The timer value is incorrect",
+         "Timer:N", "minutes per pattern, 0 to 255 (default 1)"},
+    {"Quotes:",  8,  10, Word,   0,   0,    {"Off", "On", ""},              &Record::Quotes,
+         "The quote value is incorect",
+         "Quotes:WORD", "On or Off: a quotation at exit (default On)"},
+    {"Pattern:", 9,  11, Number, 0,   68,   {},                             &Record::Pattern,
+         "The pattern value is incorrect",
+         "Pattern:N", "the first pattern, 0 to 68 (default random)"},
+    {"Static:",  8,  10, Number, 0,   255,  {},                             &Record::Static,
+         "The static value is incorrect",
+         "Static:N", "static level, 0 to 255 (default 0)"},
 }};
 // clang-format on
 
-// A word option writes a text setting and a number option a number: a row that mixes them up
-// would not compile into a sensible store.
+// A word option writes a text setting and a number option a number: a row that mixes them
+// up is stopped when the program is compiled.
 constexpr bool KindsMatchSettings() {
     for (const KeywordOption& k : kKeywords) {
         const bool word_setting = std::holds_alternative<std::string Record::*>(k.setting);

@@ -32,10 +32,10 @@ struct KeywordOption {
     long double high;
     // Words: the allowed words (an empty entry allows nothing).
     std::array<std::string_view, 3> words;
+    OptionSetting setting;     // what a good value (or any word) is stored in
     std::string_view message;  // the line written when the value is wrong
-    OptionSetting setting;
-    std::string_view usage;  // how --help shows it, such as "Delay:N"
-    std::string_view help;   // its one line in --help
+    std::string_view usage;    // how --help shows it, such as "Delay:N"
+    std::string_view help;     // its one line in --help
 };
 
 // The nine keywords, in the order in which they are tested.
