@@ -40,7 +40,8 @@ while read -r line; do
     level=$((level + 1))
 done <<<"$LAYERS"
 # Longest names first, so that platform/sdl/x.h is of platform/sdl, not of platform.
-mapfile -t names < <(printf '%s\n' "${names[@]}" | awk '{ print length, $0 }' | sort -rn | cut -d' ' -f2-)
+mapfile -t names < <(printf '%s\n' "${names[@]}" | awk '{ print length, $0 }' |
+    sort -rn | cut -d' ' -f2-)
 
 # The layer of a path relative to src/ (or to tests/), or nothing if it is in none.
 layer_of() {

@@ -107,6 +107,18 @@ constexpr std::array kFlags = {
 };
 // clang-format on
 
+// Every row is a flag of two hyphens with a help text, and no name comes twice.
+constexpr bool FlagsAreWellFormed() {
+    for (std::size_t i = 0; i < kFlags.size(); ++i) {
+        if (!kFlags[i].name.starts_with("--") || kFlags[i].help.empty()) return false;
+        for (std::size_t j = i + 1; j < kFlags.size(); ++j) {
+            if (kFlags[i].name == kFlags[j].name) return false;
+        }
+    }
+    return true;
+}
+static_assert(FlagsAreWellFormed());
+
 // The help columns: the flag (or keyword) from column 3, its text from column 3 + width.
 constexpr std::size_t kKeywordColumn = 13;
 constexpr std::size_t kFlagColumn = 18;
