@@ -9,6 +9,7 @@
 #include "pattern/pattern_formulas.h"
 #include "pattern/trig_tables.h"
 #include "platform/machine.h"
+#include "platform/termination.h"
 #include "platform/text_font.h"
 
 namespace cs {
@@ -110,17 +111,32 @@ class Sheet {
 
 }  // namespace
 
-bool WritePatternGallery(const std::string& path, std::string& error) {
+bool WritePatternGallery(SafeFile& file) {
     // The formulas need nothing but the tables: no machine, no display.
     BuildTrigTables();
     Sheet sheet;
     for (int pattern = 0; pattern < kPatternCount; ++pattern) {
+        if (platform::TerminationSignalArrived()) {
+            // A field takes a few milliseconds: the sheet is given up at the next one.
+            file.Fail("the program was ended before the sheet was complete");
+            file.Discard();
+            return false;
+        }
         const int left = kGap + (pattern % kCellsAcross) * kCellWidth;
         const int top = kGap + (pattern / kCellsAcross) * kCellHeight;
         sheet.DrawText(left, top, std::to_string(pattern));
         sheet.DrawThumbnail(left, top + kLabelHeight, static_cast<std::uint8_t>(pattern));
     }
-    return cs::WriteIndexedPng(path, sheet.Picture(), error);
+    return cs::WriteIndexedPng(file, sheet.Picture());
+}
+
+bool WritePatternGallery(const std::string& path, std::string& error) {
+    SafeFile file;
+    if (!file.Open(path) || !WritePatternGallery(file)) {
+        error = file.Error();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace cs

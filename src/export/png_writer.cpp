@@ -18,26 +18,64 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-bool WriteIndexedPng(const std::string& path, const platform::ShownPicture& picture,
-                     std::string& error) {
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+namespace {
+
+// libpng reports through these instead of printing its own lines: an error becomes the reason
+// of the file's one line (unless the file already failed with a better one, such as the
+// write's own errno), a warning is kept in case the write fails after it.
+struct PngSink {
+    SafeFile* file;
+    std::string warning;
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    {
+        // In a block of its own: the jump below must not skip a destructor.
+        auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+        std::string reason = std::string("the PNG encoder failed: ") + message;
+        if (!sink->warning.empty()) reason += " (after the warning: " + sink->warning + ")";
+        sink->file->Fail(reason);
+    }
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    if (sink->warning.empty()) sink->warning = message;
+}
+
+void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    // The file keeps the write's own reason (full disk, closed pipe); the encoder only has to
+    // stop.
+    if (!sink->file->Write(data, length)) png_longjmp(png, 1);
+}
+
+void FlushNothing(png_structp) {}  // Commit flushes and syncs the whole file
+
+}  // namespace
+
+bool WriteIndexedPng(SafeFile& file, const platform::ShownPicture& picture) {
+    if (!file.IsOpen()) {
+        file.Discard();
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngSink sink{&file, {}};
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        error = "cannot write " + path + ": out of memory";
+        file.Fail("out of memory");
+        file.Discard();
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = "cannot write " + path + ": the PNG encoder failed";
+        file.Discard();
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, nullptr, WriteToFile, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                  static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -54,8 +92,14 @@ bool WriteIndexedPng(const std::string& path, const platform::ShownPicture& pict
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    return file.Commit();
+}
+
+bool WriteIndexedPng(const std::string& path, const platform::ShownPicture& picture,
+                     std::string& error) {
+    SafeFile file;
+    if (!file.Open(path) || !WriteIndexedPng(file, picture)) {
+        error = file.Error();
         return false;
     }
     return true;

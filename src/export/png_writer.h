@@ -4,11 +4,18 @@
 
 #include <string>
 
+#include "export/safe_file.h"
 #include "platform/machine.h"
 
 namespace cs {
 
-// Writes the picture; on failure returns false and says why in `error`.
+// Writes the picture into the opened file and commits it. On failure returns false, the file
+// is discarded (an earlier file of that name stays as it was) and file.Error() is the one line
+// that says why; libpng's own errors and warnings end up in that line, never on stderr.
+bool WriteIndexedPng(SafeFile& file, const platform::ShownPicture& picture);
+
+// The same for a path: opens, writes and commits. On failure returns false and says why in
+// `error`.
 bool WriteIndexedPng(const std::string& path, const platform::ShownPicture& picture,
                      std::string& error);
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 
+#include "platform/termination.h"
 #include "platform/text_render.h"
 #include "platform/utf8.h"
 
@@ -13,10 +13,6 @@ namespace platform {
 namespace {
 
 std::atomic<bool> g_end_requested{false};
-
-extern "C" void OnTerminationSignal(int) {
-    g_end_requested.store(true);
-}
 
 }  // namespace
 
@@ -208,19 +204,19 @@ void Machine::RequestEnd() {
     g_end_requested.store(true);
 }
 bool Machine::EndRequested() {
-    return g_end_requested.load();
+    return g_end_requested.load() || TerminationSignalArrived();
 }
 void Machine::ClearEndRequest() {
     g_end_requested.store(false);
+    ClearTerminationSignal();
 }
 
 void Machine::CatchTerminationSignals() {
-    std::signal(SIGINT, OnTerminationSignal);
-    std::signal(SIGTERM, OnTerminationSignal);
+    platform::CatchTerminationSignals();
 }
 
 void Machine::ThrowIfEndRequested() const {
-    if (g_end_requested.load()) throw RunEnded();
+    if (EndRequested()) throw RunEnded();
 }
 
 }  // namespace platform

@@ -146,7 +146,8 @@ class Machine {
     static void RequestEnd();
     static bool EndRequested();
     static void ClearEndRequest();
-    // Installs SIGINT and SIGTERM handlers that call RequestEnd.
+    // Installs the handlers of the ending signals (termination.h); a signal that came counts
+    // as an end request.
     static void CatchTerminationSignals();
 
   protected:
