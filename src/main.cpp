@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         platform::HeadlessOptions headless;
         headless.machine = options;
         headless.start_time = command_line->start_time;
+        headless.end_when_keys_run_out = true;
         auto h = std::make_unique<platform::HeadlessMachine>(headless);
         if (command_line->keys) {
             for (const std::string& press : *command_line->keys) h->ScriptKeyPress(press);

@@ -6,7 +6,8 @@ namespace {
 constexpr std::uint64_t kMicrosecondsPerDay = 24ULL * 60 * 60 * 1000000;
 }
 
-HeadlessMachine::HeadlessMachine(const HeadlessOptions& options) : Machine(options.machine) {
+HeadlessMachine::HeadlessMachine(const HeadlessOptions& options)
+    : Machine(options.machine), end_when_keys_run_out_(options.end_when_keys_run_out) {
     SetClock(options.start_time);
 }
 
@@ -56,8 +57,13 @@ void HeadlessMachine::Poll() {
         Keys().Press(script_.front());
         script_.pop_front();
     }
-    // A text screen polls for its key forever; with nothing left to type the run is over.
-    if (Keys().Empty() && script_.empty() && Mode() == VideoMode::Text) throw RunEnded();
+    if (Keys().Empty() && script_.empty()) {
+        // A text screen polls for its key forever; with nothing left to type the run is over.
+        if (Mode() == VideoMode::Text) throw RunEnded();
+        // The display would run on for ever: it ends as after the space bar, through the
+        // normal shutdown (a frame limit ends it at its frame instead).
+        if (end_when_keys_run_out_ && !Options().frame_limit) Keys().Press(" ");
+    }
 }
 
 void HeadlessMachine::WaitForInput() {

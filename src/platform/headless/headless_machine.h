@@ -16,6 +16,11 @@ struct HeadlessOptions {
     MachineOptions machine;
     // Time of day at which the virtual clock starts.
     TimeOfDay start_time{};
+    // Ends the run by itself once the key script is used up: without a frame limit, the next
+    // key test of the display finds a space bar pressed, so that a run with nothing (more) to
+    // type never runs on for ever. With a frame limit the limit ends the run. (Off, the
+    // display runs until its time or a key ends it, as tests of the timer need.)
+    bool end_when_keys_run_out = false;
 };
 
 class HeadlessMachine final : public Machine {
@@ -48,6 +53,7 @@ class HeadlessMachine final : public Machine {
     void PaceFrame() override;
 
   private:
+    bool end_when_keys_run_out_;
     std::deque<std::string> script_;
     std::uint64_t clock_us_ = 0;
     std::uint64_t last_frame_us_ = 0;

@@ -132,6 +132,26 @@ TEST(HeadlessMachineTest, ScriptedKeysArriveOneAtATimeWhenTheKeyboardIsEmpty) {
     EXPECT_THROW(m.ReadKey(), RunEnded);  // but waiting for a key that cannot come ends the run
 }
 
+TEST(HeadlessMachineTest, ARunThatEndsByItselfFindsASpaceOnceTheScriptIsUsedUp) {
+    HeadlessOptions options;
+    options.end_when_keys_run_out = true;
+    HeadlessMachine m(options);
+    m.SetGraphicsMode();
+    m.ScriptKeys("a");
+    EXPECT_EQ(m.ReadKey(), 'a');  // the script first, whole
+    EXPECT_TRUE(m.KeyPressed());  // then the space bar, at the next key test
+    EXPECT_EQ(m.ReadKey(), ' ');
+    // A text screen waiting for a key still ends the run, as without the option.
+    m.SetTextMode();
+    EXPECT_THROW(m.KeyPressed(), RunEnded);
+
+    // With a frame limit it is the limit that ends the run, at its frame.
+    options.machine.frame_limit = 3;
+    HeadlessMachine limited(options);
+    limited.SetGraphicsMode();
+    EXPECT_FALSE(limited.KeyPressed());
+}
+
 TEST(HeadlessMachineTest, TextScreenWaitingForANeverComingKeyEndsTheRun) {
     HeadlessMachine m;
     m.SetTextMode();
