@@ -8,6 +8,7 @@
 
 #include "platform/key_script.h"
 #include "shell/options.h"
+#include "shell/shown_value.h"
 
 namespace cs {
 
@@ -186,7 +187,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         }
         const Flag* flag = FindFlag(name);
         if (flag == nullptr) {
-            error = "chromaswirler: unknown flag " + name + " (see --help)";
+            error = "chromaswirler: unknown flag " + ShownName(name) + " (see --help)";
             return std::nullopt;
         }
         if (flag->argument.empty()) {
@@ -203,7 +204,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             value = arguments[++i];
         }
         if (!flag->take(cl, *value)) {
-            error = "chromaswirler: " + name + ": invalid value '" + *value + "'";
+            error = "chromaswirler: " + name + ": invalid value " + ShownValue(*value);
             return std::nullopt;
         }
     }
