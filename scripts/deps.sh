@@ -4,7 +4,8 @@
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev console-setup-linux)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev clang-format)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev clang-format
+  clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then wanted+=("${test_packages[@]}"); fi

@@ -26,3 +26,7 @@ echo "== sanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCHROMASWIRLER_WERROR=ON -DCHROMASWIRLER_SANITIZE=ON -DCHROMASWIRLER_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -LE 'slow|xvfb')
+
+echo "== fuzz"
+# The command line and --keys under libFuzzer, a fixed number of inputs each (about 30 s).
+fuzz/run.sh

@@ -46,7 +46,61 @@ std::optional<char> NextCharacter(std::string_view text, std::size_t& i, bool& z
     }
 }
 
+void AppendEscaped(std::string& text, char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    switch (c) {
+        case '\0':
+            text += "\\0";
+            return;
+        case '\r':
+            text += "\\r";
+            return;
+        case '\x1b':
+            text += "\\e";
+            return;
+        case '\b':
+            text += "\\b";
+            return;
+        case '\t':
+            text += "\\t";
+            return;
+        case ' ':
+            text += "\\s";
+            return;
+        case '\\':
+            text += "\\\\";
+            return;
+        default:
+            break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F) {
+        text += c;
+    } else {
+        text += "\\x";
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+}
+
 }  // namespace
+
+std::optional<std::string> EncodeKeyScript(const std::vector<std::string>& presses) {
+    std::string text;
+    for (const std::string& press : presses) {
+        if (press.size() == 2 && press[0] == '\0') {
+            AppendEscaped(text, press[0]);  // \0: the start of a two-character key
+            AppendEscaped(text, press[1]);
+        } else if (press == std::string(1, '\0')) {
+            text += "\\x00";  // a zero character alone, which \0 would join to the next press
+        } else if (press.size() == 1) {
+            AppendEscaped(text, press[0]);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
 
 std::optional<std::vector<std::string>> DecodeKeyScript(std::string_view text) {
     std::vector<std::string> presses;

@@ -19,4 +19,10 @@ namespace platform {
 // escape is malformed.
 std::optional<std::vector<std::string>> DecodeKeyScript(std::string_view text);
 
+// The text of the key presses, printable and free of blanks: the escapes above for the
+// characters that have one, \xHH for every other character outside printable ASCII, and \x00
+// for a zero character pressed alone. Nothing if a press is not one a key delivers: empty,
+// longer than two characters, or two whose first is not the zero character.
+std::optional<std::string> EncodeKeyScript(const std::vector<std::string>& presses);
+
 }  // namespace platform

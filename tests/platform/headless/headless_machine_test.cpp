@@ -211,6 +211,32 @@ TEST(KeyScriptTest, DecodesEscapesIntoKeyPresses) {
     }
 }
 
+TEST(KeyScriptTest, EncodesPressesAsPrintableEscapes) {
+    using Presses = std::vector<std::string>;
+    const std::string zero(1, '\0');
+    struct Case {
+        Presses presses;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"o", "P", " "}, "oP\\s"},
+        {{zero + "P", zero + zero, "\\"}, "\\0P\\0\\0\\\\"},
+        {{"\r", "\x1b", "\b", "\t", "\x7f", "\xe9", "\x01"}, "\\r\\e\\b\\t\\x7F\\xE9\\x01"},
+        {{"x", zero}, "x\\x00"},
+        {{zero, "a"}, "\\x00a"},  // a zero alone, which \0 would join to the next press
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        const auto text = EncodeKeyScript(c.presses);
+        ASSERT_TRUE(text.has_value()) << c.text;
+        EXPECT_EQ(*text, c.text);
+    }
+    // Presses that no key delivers.
+    for (const Presses& bad : {Presses{"ab"}, Presses{""}, Presses{zero + "ab"}}) {
+        EXPECT_FALSE(EncodeKeyScript(bad).has_value());
+    }
+}
+
 TEST(ConsoleTest, WritesAtTheCursorAndScrollsAtTheBottom) {
     HeadlessMachine m;
     m.SetTextMode();
