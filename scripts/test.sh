@@ -11,7 +11,7 @@ echo "== layers"
 tools/check_layers.sh
 
 echo "== format"
-files=$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp' 2>/dev/null || true)
+files=$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp' 'fuzz/*.cpp' 2>/dev/null || true)
 if [[ -n "$files" ]]; then
   # shellcheck disable=SC2086
   clang-format --dry-run --Werror $files
