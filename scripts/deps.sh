@@ -3,8 +3,8 @@
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev console-setup-linux)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev clang-format
+run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev console-setup-linux)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps clang-format
   clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "export/gallery.h"
+#include "export/safe_file.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/sdl/sdl_machine.h"
 #include "platform/services.h"
+#include "platform/termination.h"
 #include "shell/command_line.h"
 #include "shell/program_run.h"
 
@@ -31,9 +33,15 @@ int main(int argc, char** argv) {
         std::cout << kVersion << '\n';
         return 0;
     }
+    // From here on the run always ends through its own shutdown: an ending signal (also one
+    // that comes while a file waits for its reader) ends it, and a closed stdout only fails
+    // the write that meets it.
+    platform::CatchTerminationSignals();
     if (command_line->gallery) {
-        if (!cs::WritePatternGallery(*command_line->gallery, error)) {
-            std::cerr << "chromaswirler: " << error << '\n';
+        // The file first: a path that cannot be written is refused before the sheet is drawn.
+        cs::SafeFile sheet;
+        if (!sheet.Open(*command_line->gallery) || !cs::WritePatternGallery(sheet)) {
+            std::cerr << "chromaswirler: " << sheet.Error() << '\n';
             return 1;
         }
         return 0;
@@ -56,7 +64,6 @@ int main(int argc, char** argv) {
             for (const std::string& press : *command_line->keys) h->ScriptKeyPress(press);
         }
         machine = std::move(h);
-        platform::Machine::CatchTerminationSignals();
     } else {
         platform::SdlOptions sdl;
         sdl.machine = options;

@@ -40,26 +40,42 @@ bool ParseTime(const std::string& text, platform::TimeOfDay& t) {
     return true;
 }
 
+// What a flag asks of the other flags: one it makes sense only with, or one it cannot be
+// given with (a flag the other would silently override or that means nothing beside it).
+struct Company {
+    std::string_view needs;
+    std::string_view excludes;
+};
+constexpr Company Needs(std::string_view flag) {
+    return {flag, {}};
+}
+constexpr Company Excludes(std::string_view flag) {
+    return {{}, flag};
+}
+
 // One "--" flag: its name, the name of its value in --help (empty for a flag without a value),
-// its help text (lines separated by '\n') and what it does to the command line. Adding a flag
-// is adding a row: the parser and --help both walk this table, so no flag exists without its
-// help text.
+// its help text (lines separated by '\n'), what it does to the command line and which other
+// flags it needs or excludes. Adding a flag is adding a row: the parser and --help both walk
+// this table, so no flag exists without its help text.
 struct Flag {
     std::string_view name;
     std::string_view argument;
     std::string_view help;
     // Takes the value (empty for a flag without one); false if the value is wrong.
     bool (*take)(CommandLine& cl, const std::string& value);
+    Company company = {};
 };
 
 // clang-format off
 constexpr std::array kFlags = {
     Flag{"--window", "", "start in a resizable window instead of full screen",
-         [](CommandLine& cl, const std::string&) { cl.window = true; return true; }},
+         [](CommandLine& cl, const std::string&) { cl.window = true; return true; },
+         Excludes("--headless")},
     Flag{"--renderer", "NAME",
          "SDL render driver (software, opengl, opengles2, ...); by\n"
          "default an accelerated one, never emulated OpenGL",
-         [](CommandLine& cl, const std::string& v) { cl.renderer = v; return true; }},
+         [](CommandLine& cl, const std::string& v) { cl.renderer = v; return true; },
+         Excludes("--headless")},
     Flag{"--fps", "N", "at most N frames a second (default 60; 0 = unpaced)",
          [](CommandLine& cl, const std::string& v) { return ParseWhole(v, cl.fps, 1000u); }},
     Flag{"--seed", "N", "seed the random generator for a reproducible run",
@@ -69,7 +85,10 @@ constexpr std::array kFlags = {
              cl.seed = seed;
              return true;
          }},
-    Flag{"--headless", "", "run without a display, on a virtual clock",
+    Flag{"--headless", "",
+         "run without a display, on a virtual clock; without --frames\n"
+         "the run ends by itself once the --keys are used up (or at\n"
+         "once, without any), as if space was pressed",
          [](CommandLine& cl, const std::string&) { cl.headless = true; return true; }},
     Flag{"--keys", "TEXT",
          "headless: type these keys, one per character; escapes:\n"
@@ -79,9 +98,11 @@ constexpr std::array kFlags = {
          [](CommandLine& cl, const std::string& v) {
              cl.keys = platform::DecodeKeyScript(v);
              return cl.keys.has_value();
-         }},
+         },
+         Needs("--headless")},
     Flag{"--time", "HH:MM[:SS]", "headless: time of day at which the virtual clock starts",
-         [](CommandLine& cl, const std::string& v) { return ParseTime(v, cl.start_time); }},
+         [](CommandLine& cl, const std::string& v) { return ParseTime(v, cl.start_time); },
+         Needs("--headless")},
     Flag{"--frames", "N", "end the run after the N-th frame, as if space was pressed",
          [](CommandLine& cl, const std::string& v) {
              unsigned long frames = 0;
@@ -100,7 +121,8 @@ constexpr std::array kFlags = {
              if (v.empty()) return false;
              cl.gallery = v;
              return true;
-         }},
+         },
+         Excludes("--png")},
     Flag{"--help", "", "show this text",
          [](CommandLine& cl, const std::string&) { cl.help = true; return true; }},
     Flag{"--version", "", "show the version",
@@ -173,6 +195,7 @@ Keyword options (case matters):
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
                                             std::string& error) {
     CommandLine cl;
+    std::vector<std::string_view> given_flags;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         if (arg.rfind("--", 0) != 0) {
@@ -203,14 +226,30 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             }
             value = arguments[++i];
         }
+        given_flags.push_back(flag->name);
         if (!flag->take(cl, *value)) {
             error = "chromaswirler: " + name + ": invalid value " + ShownValue(*value);
             return std::nullopt;
         }
     }
-    if (cl.keys && !cl.headless) {
-        error = "chromaswirler: --keys works only with --headless";
-        return std::nullopt;
+    // Which flags go together is checked once all are known, so that the order of the
+    // arguments does not matter; the first row of the table that objects is the line shown.
+    const auto given = [&given_flags](std::string_view name) {
+        return std::find(given_flags.begin(), given_flags.end(), name) != given_flags.end();
+    };
+    for (const Flag& flag : kFlags) {
+        if (!given(flag.name)) continue;
+        const Company& company = flag.company;
+        if (!company.needs.empty() && !given(company.needs)) {
+            error = "chromaswirler: " + std::string(flag.name) + " works only with " +
+                    std::string(company.needs);
+            return std::nullopt;
+        }
+        if (!company.excludes.empty() && given(company.excludes)) {
+            error = "chromaswirler: " + std::string(flag.name) + " cannot be used with " +
+                    std::string(company.excludes);
+            return std::nullopt;
+        }
     }
     return cl;
 }

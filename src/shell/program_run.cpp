@@ -1,11 +1,16 @@
 #include "shell/program_run.h"
 
+#include <optional>
+#include <string>
+
 #include "core/settings.h"
 #include "export/png_writer.h"
+#include "export/safe_file.h"
 #include "mirror/display_cycle.h"
 #include "palette/palette_types.h"
 #include "pattern/trig_tables.h"
 #include "platform/services.h"
+#include "platform/termination.h"
 #include "screens/configuration_screen.h"
 #include "screens/pattern_selection_screen.h"
 #include "shell/options.h"
@@ -51,6 +56,62 @@ void MainLoop() {
     } while (LastKey != ' ');
 }
 
+// What the run owes at its end, whichever way it ends: the files asked for, written from the
+// last picture shown, and the end text. Paid once: by the normal shutdown, or by the emergency
+// end of a display lost for good, which must not touch the display.
+class RunEnding {
+  public:
+    RunEnding(const RunRequest& request, std::ostream& out, std::ostream& err)
+        : request_(request), out_(out), err_(err) {}
+
+    // Creates the files (their temporaries) before any graphics, so that a file that cannot
+    // be written stops the run at once. False after its line.
+    bool OpenFiles() {
+        if (request_.png_path && !png_.Open(*request_.png_path)) {
+            err_ << "chromaswirler: " << png_.Error() << '\n';
+            return false;
+        }
+        return true;
+    }
+
+    // The picture the files take: the last one the display showed, kept before the shutdown
+    // leaves graphics.
+    void KeepPicture() {
+        if (!picture_) picture_ = platform::CaptureShownPicture();
+    }
+
+    // The files first (they are worth more than the text, and a closed stdout must not cost
+    // them), then the end text, then a line for each file that failed. The exit code: 0, or
+    // kExitExportFailed if a file failed.
+    int Pay() {
+        if (paid_) return exit_code_;
+        paid_ = true;
+        KeepPicture();
+        std::string failures;
+        if (request_.png_path && !WriteIndexedPng(png_, *picture_)) {
+            failures += "chromaswirler: " + png_.Error() + '\n';
+        }
+        // A failed write of the end text (stdout closed, or a pipe nobody reads) is no
+        // failure of the run.
+        out_ << "Chromaswirler v5\n\n";
+        if (Settings.Quotes == "On") WriteQuotation(out_);
+        out_.flush();
+        err_ << failures;
+        err_.flush();
+        exit_code_ = failures.empty() ? 0 : kExitExportFailed;
+        return exit_code_;
+    }
+
+  private:
+    const RunRequest& request_;
+    std::ostream& out_;
+    std::ostream& err_;
+    SafeFile png_;
+    std::optional<platform::ShownPicture> picture_;
+    bool paid_ = false;
+    int exit_code_ = 0;
+};
+
 }  // namespace
 
 int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) {
@@ -59,6 +120,15 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
         // messages went to `err`, and no banner or quotation is written.
         return kExitWrongOptions;
     }
+    RunEnding ending(request, out, err);
+    if (!ending.OpenFiles()) return kExitExportFailed;
+    // Registered for as long as `ending` lives, however RunProgram is left.
+    struct EmergencyEndRegistration {
+        explicit EmergencyEndRegistration(RunEnding& e) {
+            platform::SetEmergencyEnd([&e] { e.Pay(); });
+        }
+        ~EmergencyEndRegistration() { platform::SetEmergencyEnd(nullptr); }
+    } registration(ending);
     SetUpGraphics();
     try {
         MainLoop();
@@ -66,22 +136,10 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
         // The window was closed, a termination signal came, or a script ran out: the run
         // ends through the same shutdown as after the space bar.
     }
-    const platform::ShownPicture last_picture = platform::CaptureShownPicture();
-
+    ending.KeepPicture();
     SetTextMode();
     platform::CloseDisplay();
-    out << "Chromaswirler v5\n\n";
-    if (Settings.Quotes == "On") WriteQuotation(out);
-    out.flush();
-
-    if (request.png_path) {
-        std::string error;
-        if (!cs::WriteIndexedPng(*request.png_path, last_picture, error)) {
-            err << "chromaswirler: " << error << '\n';
-            return kExitExportFailed;
-        }
-    }
-    return 0;
+    return ending.Pay();
 }
 
 }  // namespace cs

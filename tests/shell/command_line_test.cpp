@@ -72,7 +72,7 @@ TEST(UsageTextTest, KeywordLinesStateTheRangesAndWordsTheOptionsAccept) {
 TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
     struct Case {
         std::vector<std::string> arguments;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
         {{"--bogus"}, "chromaswirler: unknown flag --bogus (see --help)"},
@@ -84,6 +84,20 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
         {{"--png="}, "chromaswirler: --png: invalid value ''"},
         {{"--window=yes"}, "chromaswirler: --window takes no value"},
         {{"--keys", "ab"}, "chromaswirler: --keys works only with --headless"},
+        // Flags that cannot go together, in either order.
+        {{"--window", "--headless"}, "chromaswirler: --window cannot be used with --headless"},
+        {{"--headless", "--window"}, "chromaswirler: --window cannot be used with --headless"},
+        {{"--headless", "--renderer", "software"},
+         "chromaswirler: --renderer cannot be used with --headless"},
+        {{"--time", "12:00"}, "chromaswirler: --time works only with --headless"},
+        {{"--png", "a.png", "--gallery", "b.png"},
+         "chromaswirler: --gallery cannot be used with --png"},
+        {{"--headless", "--gallery=b.png", "--png=a.png"},
+         "chromaswirler: --gallery cannot be used with --png"},
+        // A bad value is shown short, and only as printable text.
+        {{"--fps", std::string(100000, '9')},
+         "chromaswirler: --fps: invalid value '" + std::string(60, '9') + "...' (100000 bytes)"},
+        {{"--seed=\x1b[31m\xff"}, "chromaswirler: --seed: invalid value '\\x1B[31m\\xFF'"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -167,13 +167,13 @@ TEST(CommandLineRunTest, HeadlessExportWritesTheLastFrameAsIndexedPng) {
     EXPECT_EQ(picture.indices.size(), 64000u);
 }
 
-TEST(CommandLineRunTest, ExportFailureIsReportedAfterTheEndText) {
+TEST(CommandLineRunTest, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
     const auto run = testing::RunCommand(
         testing::Binary() + " --headless --frames 1 Quotes:Off --png /nonexistent/x.png");
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "Chromaswirler v5\n\n");
-    EXPECT_NE(run.err.find("/nonexistent/x.png"), std::string::npos);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_EQ(run.out, "");  // no run, so no end text
+    EXPECT_EQ(run.err,
+              "chromaswirler: cannot write /nonexistent/x.png: No such file or directory\n");
 }
 
 TEST(CommandLineRunTest, SameSeedSameRun) {

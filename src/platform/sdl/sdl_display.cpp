@@ -6,6 +6,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/sdl/x11_watch.h"
+
 namespace platform {
 
 namespace {
@@ -168,6 +170,9 @@ PixelLayout LayoutOf(Uint32 format) {
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplayOptions& options, std::string& error) {
     SkipUnreachableWayland();
+    // The ending signals are the program's own (termination.h): they end the run wherever it
+    // waits, a file being written included, which SDL's handlers alone would not.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL cannot start its video: ") + SDL_GetError();
         SDL_Quit();
@@ -180,6 +185,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplayOptions& options, std:
         SDL_Quit();
         return nullptr;
     }
+    if (std::string_view(driver) == "x11") WatchX11Connection();
     // A window that minimises when another gets the focus would vanish from a second monitor.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     std::unique_ptr<SdlDisplay> display(new SdlDisplay());

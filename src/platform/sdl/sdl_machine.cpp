@@ -12,6 +12,7 @@
 #include "platform/refresh_clock.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/x11_watch.h"
 #include "platform/text_render.h"
 
 namespace platform {
@@ -119,6 +120,8 @@ class SdlMachine final : public Machine {
         if (!display_) return;
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
+        // A window destroyed from outside is a window closed.
+        if (X11WindowLost()) end_ = true;
         if (end_) {
             RequestEnd();
             throw RunEnded();
@@ -142,7 +145,7 @@ class SdlMachine final : public Machine {
 
     void HandleEvent(const SDL_Event& event) {
         switch (event.type) {
-            case SDL_QUIT:  // the window closed, or SIGINT or SIGTERM came
+            case SDL_QUIT:  // the last window closed
                 end_ = true;
                 break;
             case SDL_WINDOWEVENT:
