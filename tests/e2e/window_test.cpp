@@ -262,6 +262,7 @@ TEST_F(WindowTest, TerminationSignalsEndTheRunPromptlyWithTheBanner) {
         {SIGINT, "SIGINT", "Delay:255", false},  // in the middle of a line's pause
         {SIGTERM, "SIGTERM", "Delay:255", false},
         {SIGTERM, "SIGTERM", "Delay:0", false},  // frames as fast as the pace allows
+        {SIGHUP, "SIGHUP", "Delay:255", false},  // the terminal closed
         {SIGINT, "SIGINT", "Delay:0", true},     // a text screen waiting for a key
         // A new pattern after every frame, its field computed afresh each time, and no key
         // read: a signal still ends the run at once.
@@ -288,6 +289,51 @@ TEST_F(WindowTest, TerminationSignalsEndTheRunPromptlyWithTheBanner) {
         const double latency = MillisecondsSince(start);
         std::cout << "[ latency  ] " << label << ": ended after " << latency << " ms\n";
     }
+}
+
+TEST_F(WindowTest, AWindowDestroyedFromOutsideIsAWindowClosed) {
+    const platform::ShownPicture field = FieldOfPattern();
+    const std::string png = TemporaryPath("destroyed.png");
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "7", "Mirror:9", kPattern, "--png", png}));
+    WaitFor(
+        *run, [&](const Screenshot& s) { return ShowsIndices(Graphics(s), field, 2); },
+        "the pattern");
+    // Not asked to close: destroyed, so that every later drawing call of the program fails.
+    const ToolResult destroyed =
+        RunTool({"xdotool", "windowclose", std::to_string(run->Window())}, screen_.Display());
+    ASSERT_TRUE(destroyed.status.exited && destroyed.status.code == 0);
+    ExpectNormalEnd(*run);
+    EXPECT_EQ(run->Err(), "");  // no "X Error of failed request"
+    platform::ShownPicture exported;
+    std::string error;
+    ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
+    std::remove(png.c_str());
+    EXPECT_EQ(exported.indices, field.indices);  // the last frame shown, mode 9 unmoved
+}
+
+TEST_F(WindowTest, ALostXServerStillGetsTheEndTextAndTheFileThenOneLineAndExitCodeOne) {
+    const platform::ShownPicture field = FieldOfPattern();
+    const std::string png = TemporaryPath("lost.png");
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "8", "Mirror:9", kPattern, "--png", png}));
+    WaitFor(
+        *run, [&](const Screenshot& s) { return ShowsIndices(Graphics(s), field, 2); },
+        "the pattern");
+    const std::string display = screen_.Display();
+    screen_.KillServer();
+    const auto status = run->Process().WaitForExit(5000ms);
+    ASSERT_TRUE(status) << "the program did not end when its X server died";
+    EXPECT_TRUE(status->exited && status->code == 1) << Describe(*status);
+    EXPECT_EQ(run->Out(), kBanner);
+    // One line of ours, and not libX11's "X connection to :N broken".
+    EXPECT_EQ(run->Err(),
+              "chromaswirler: the connection to the X server " + display + " was lost\n");
+    platform::ShownPicture exported;
+    std::string error;
+    ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
+    std::remove(png.c_str());
+    EXPECT_EQ(exported.indices, field.indices);
 }
 
 TEST_F(WindowTest, ExportAfterTheDisplayIsThePictureTheWindowShowed) {

@@ -244,6 +244,13 @@ VirtualScreen::~VirtualScreen() {
     if (!log_path_.empty()) std::remove(log_path_.c_str());
 }
 
+void VirtualScreen::KillServer() {
+    if (connection_ != nullptr) XCloseDisplay(connection_);
+    connection_ = nullptr;
+    server_.Signal(SIGKILL);
+    server_.WaitForExit(3000ms);
+}
+
 bool VirtualScreen::Start(std::string& error) {
     // The server picks a free display number itself and writes it to this pipe once it
     // takes connections: no guessing, no race with a server started beside it.

@@ -112,6 +112,8 @@ class VirtualScreen {
     std::optional<Screenshot> Capture(unsigned long window);
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool Close(unsigned long window);
+    // Kills the server, as a crash would (SIGKILL); the test's own connection is closed first.
+    void KillServer();
 
   private:
     ChildProcess server_;

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_display.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cctype>
@@ -196,6 +197,14 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplayOptions& options, std:
         return nullptr;
     }
     if (!display->CreateRenderer(options, error)) return nullptr;
+    if (std::string_view(driver) == "x11") {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(display->window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            display->x11_display_ = info.info.x11.display;
+            WatchX11Window(info.info.x11.window);
+        }
+    }
     display->pixel_format_ = ChooseTextureFormat(display->window_, display->renderer_);
     display->layout_ = LayoutOf(display->pixel_format_);
     return display;
@@ -246,6 +255,7 @@ SdlDisplay::~SdlDisplay() {
     ReleaseTextures();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SettleX11Errors(x11_display_);
     SDL_Quit();
 }
 

@@ -60,6 +60,7 @@ class SdlDisplay {
     void ReleaseTextures();
 
     SDL_Window* window_ = nullptr;
+    void* x11_display_ = nullptr;  // SDL's connection, when it runs on X11
     SDL_Renderer* renderer_ = nullptr;
     // One texture for the graphics mode's 320 x 200, one for the text mode's 640 x 400.
     SDL_Texture* textures_[2] = {nullptr, nullptr};

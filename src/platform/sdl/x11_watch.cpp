@@ -14,10 +14,12 @@ namespace platform {
 namespace {
 
 std::atomic<bool> g_window_lost{false};
+std::atomic<unsigned long> g_window{0};
 XErrorHandler g_previous_error_handler = nullptr;
 
 int OnError(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    const bool about_our_window = g_window.load() != 0 && error->resourceid == g_window.load();
+    if (about_our_window && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
         // Only noted: an error handler may make no call to the server.
         g_window_lost.store(true);
         return 0;
@@ -45,8 +47,16 @@ void WatchX11Connection() {
     XSetIOErrorHandler(OnConnectionLost);
 }
 
+void WatchX11Window(unsigned long window) {
+    g_window.store(window);
+}
+
 bool X11WindowLost() {
     return g_window_lost.load();
+}
+
+void SettleX11Errors(void* display) {
+    if (display != nullptr) XSync(static_cast<Display*>(display), False);
 }
 
 }  // namespace platform

@@ -17,7 +17,16 @@ namespace platform {
 // installed when it connects, is replaced and still serves every other error).
 void WatchX11Connection();
 
-// Whether an error said that a window or drawable of ours is gone.
+// The program's window (an X11 Window id): errors about it are the ones that say it is gone.
+void WatchX11Window(unsigned long window);
+
+// Whether an error said that the window is gone.
 bool X11WindowLost();
+
+// Waits until the server has answered every request sent so far, so that their errors reach
+// our handler. Called before SDL closes its connection: SDL puts libX11's fatal default back
+// first, and destroying a window that is already gone would meet it. `display` is SDL's
+// connection (an X11 Display*).
+void SettleX11Errors(void* display);
 
 }  // namespace platform
