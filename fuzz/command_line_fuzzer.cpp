@@ -50,6 +50,13 @@ void CheckFlags(const cs::CommandLine& cl) {
     Require(!cl.keys || cl.headless, "--keys without --headless");
     Require(!cl.png || !cl.png->empty(), "--png without a name");
     Require(!cl.gallery || !cl.gallery->empty(), "--gallery without a name");
+    // Flags that do not go together never get through together.
+    Require(!(cl.window && cl.headless), "--window with --headless");
+    Require(!(cl.headless && !cl.renderer.empty()), "--renderer with --headless");
+    const platform::TimeOfDay& t = cl.start_time;
+    Require(cl.headless || (t.hours == 0 && t.minutes == 0 && t.seconds == 0),
+            "--time without --headless");
+    Require(!(cl.gallery && cl.png), "--gallery with --png");
 }
 
 void CheckKeywordOptions(const std::vector<std::string>& options) {
