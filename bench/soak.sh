@@ -11,20 +11,24 @@ program=${2:-build/chromaswirler}
 
 # One round: a pattern ended by a key, the configuration screen with a few settings stepped
 # (mirror mode, palette type), the pattern selection screen with patterns switched, and the
-# display again. Repeated for as long as an argument may be (the kernel takes 128 KB).
+# display again. Repeated for as long as an argument may be (the kernel takes 128 KB): about
+# a minute of rounds on the development machine. After them the display goes on by its timer
+# (a frame limit far away keeps the run from ending when the keys are used up) until the
+# soak ends it with SIGTERM.
 round='aO2]]\sP]x]]x\sb\0P'
 keys=""
 for ((i = 0; i < 6000; i++)); do keys+=$round; done
 
 start=$(date +%s)
-"$program" --headless --fps 0 --seed 1 --keys "$keys" Quotes:Off Timer:1 >/dev/null &
+"$program" --headless --fps 0 --seed 1 --frames 4000000000 --keys "$keys" Quotes:Off Timer:1 \
+  >/dev/null &
 pid=$!
 samples=()
 for ((i = 0; i < seconds; i++)); do
   sleep 1
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
   if [[ -z $rss ]]; then
-    echo "soak: the run ended by itself after $i s (the key script ran out); make it shorter" >&2
+    echo "soak: the run ended after $i s, before the soak did" >&2
     break
   fi
   samples+=("$rss")
