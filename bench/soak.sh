@@ -11,11 +11,12 @@ program=${2:-build/chromaswirler}
 
 # One round: a pattern ended by a key, the configuration screen with a few settings stepped
 # (mirror mode, palette type), the pattern selection screen with patterns switched, and the
-# display again. Repeated for as long as an argument may be (the kernel takes 128 KB): about
+# display again (a cursor key there ends its pattern like any other key; its second character
+# ends the next one). Repeated for as long as an argument may be (the kernel takes 128 KB): about
 # a minute of rounds on the development machine. After them the display goes on by its timer
 # (a frame limit far away keeps the run from ending when the keys are used up) until the
 # soak ends it with SIGTERM.
-round='aO2]]\sP]x]]x\sb\0P'
+round='aO2]]\sP]x]]x\sb\0H'
 keys=""
 for ((i = 0; i < 6000; i++)); do keys+=$round; done
 
