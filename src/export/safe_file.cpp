@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -37,6 +38,29 @@ std::string NameOf(const std::string& path) {
 // replace.
 bool NamesADescriptorOrDevice(const std::string& path) {
     return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+}
+
+// The descriptor a name stands for (/dev/stdout, /dev/fd/3, /proc/self/fd/1), or -1. Such a
+// file is written through a duplicate of the program's own descriptor, never reopened: the
+// writes then share its position, so that whatever the program writes to stdout after the
+// file (the end text) follows it instead of overwriting its start in a file stdout goes to.
+int DescriptorNamed(const std::string& path) {
+    if (path == "/dev/stdin") return 0;
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size() ||
+            path.size() > prefix.size() + 9) {
+            continue;
+        }
+        int number = 0;
+        for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9') return -1;
+            number = number * 10 + (path[i] - '0');
+        }
+        return number;
+    }
+    return -1;
 }
 
 mode_t CurrentUmask() {
@@ -78,6 +102,16 @@ bool SafeFile::Open(const std::string& path) {
         SetErrorFromErrno(EISDIR);
         return false;
     }
+    descriptor_ = DescriptorNamed(path);
+    if (descriptor_ >= 0) {
+        special_ = true;
+        const int flags = ::fcntl(descriptor_, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+            SetErrorFromErrno(EBADF);  // not open, or not for writing
+            return false;
+        }
+        return true;
+    }
     if (exists && (!S_ISREG(info.st_mode) || NamesADescriptorOrDevice(path))) {
         special_ = true;
         special_is_fifo_ = S_ISFIFO(info.st_mode);
@@ -117,6 +151,12 @@ bool SafeFile::Open(const std::string& path) {
 }
 
 bool SafeFile::OpenSpecial() {
+    if (descriptor_ >= 0) {
+        fd_ = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 3);
+        if (fd_ >= 0) return true;
+        SetErrorFromErrno(errno);
+        return false;
+    }
     if (!special_is_fifo_) {
         // A device or a descriptor's name: opened as it is; a device that blocks (a terminal)
         // is interrupted by an ending signal, since the handlers do not restart calls.
@@ -164,7 +204,16 @@ bool SafeFile::WaitUntilWritable() {
 
 bool SafeFile::WriteAll(const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = ::write(fd_, data, size);
+        // A special file is written in pieces a pipe takes whole once it says it is writable
+        // (PIPE_BUF), each after a wait that looks for the ending signals: a blocking write
+        // could miss a signal that comes just before it. (Its descriptor may be shared with
+        // the caller, so it is never switched to non-blocking.)
+        std::size_t piece = size;
+        if (special_) {
+            if (!WaitUntilWritable()) return false;
+            piece = std::min<std::size_t>(size, PIPE_BUF);
+        }
+        const ssize_t written = ::write(fd_, data, piece);
         if (written > 0) {
             data += written;
             size -= static_cast<std::size_t>(written);

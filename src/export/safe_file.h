@@ -5,9 +5,10 @@
 // at once by Open, so that a missing folder, a directory or a permission problem is known
 // before any work is done. Commit makes the data durable and renames it into place in one
 // step; until then an earlier file of that name stays untouched, and a failure, a Discard or
-// the destructor removes the temporary. A special file (a FIFO, /dev/stdout, a character
-// device) cannot be replaced and is written directly: Open checks it, the first write opens
-// it.
+// the destructor removes the temporary. A special file (a FIFO, a character device) cannot be
+// replaced and is written directly: Open checks it, the first write opens it. A name of one of
+// the program's descriptors (/dev/stdout, /dev/fd/N) is written through that descriptor, so
+// that what the program writes there afterwards follows the file.
 //
 // Waits that could block for good (opening a FIFO that has no reader yet, writing into a full
 // pipe) poll in short steps and give up once an ending signal came, so that the program
@@ -86,6 +87,7 @@ class SafeFile {
     std::string temporary_;
     bool special_ = false;
     bool special_is_fifo_ = false;
+    int descriptor_ = -1;  // of /dev/stdout and the like: written through a duplicate
     mode_t mode_ = 0;
     int fd_ = -1;
     std::FILE* stream_ = nullptr;

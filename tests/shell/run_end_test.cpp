@@ -146,6 +146,20 @@ TEST_F(RunEndTest, AFifoWithAReaderGetsThePicture) {
     EXPECT_TRUE(IsIndexedPng(In("copy.png")));
 }
 
+TEST_F(RunEndTest, APictureOnStdoutComesWholeAndTheEndTextAfterIt) {
+    auto program = Start({"--headless", "--frames", "2", "Quotes:Off", "--png", "/dev/stdout"});
+    EXPECT_EQ(program->WaitForExit(30s), 0) << Err();
+    const std::string out = Out();
+    // The picture is written through the program's own stdout, not over it: the end text
+    // follows the PNG's last chunk (IEND, its length and its check sum) instead of overwriting
+    // the PNG's first bytes.
+    const auto end = out.find("IEND");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(out.substr(end + 8), kBanner);
+    std::ofstream(In("picture.png"), std::ios::binary) << out.substr(0, end + 8);
+    EXPECT_TRUE(IsIndexedPng(In("picture.png")));
+}
+
 TEST_F(RunEndTest, AFullDiskKeepsTheEarlierFileLeavesNoTemporaryAndSaysSoInOneLine) {
     if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") != 0) {
         GTEST_SKIP() << "no tmpfs can be mounted here";
