@@ -130,10 +130,21 @@ constexpr std::array kFlags = {
 };
 // clang-format on
 
+constexpr bool IsAFlag(std::string_view name) {
+    for (const Flag& flag : kFlags) {
+        if (flag.name == name) return true;
+    }
+    return false;
+}
+
 // Every row is a flag of two hyphens with a help text, and no name comes twice.
 constexpr bool FlagsAreWellFormed() {
     for (std::size_t i = 0; i < kFlags.size(); ++i) {
         if (!kFlags[i].name.starts_with("--") || kFlags[i].help.empty()) return false;
+        // The company a flag keeps is made of flags of this table.
+        const Company& company = kFlags[i].company;
+        if (!company.needs.empty() && !IsAFlag(company.needs)) return false;
+        if (!company.excludes.empty() && !IsAFlag(company.excludes)) return false;
         for (std::size_t j = i + 1; j < kFlags.size(); ++j) {
             if (kFlags[i].name == kFlags[j].name) return false;
         }
