@@ -63,11 +63,15 @@ TEST_F(SafeFileTest, TheFileAppearsWholeAtTheCommitAndTheEarlierOneStaysUntilThe
     ASSERT_TRUE(file.Open(In("out.bin"))) << file.Error();
     EXPECT_FALSE(file.Special());
     // The temporary is there from the start, beside the file.
-    EXPECT_EQ(NamesIn(folder_).size(), 2u);
+    const std::string temporary = file.TemporaryPath();
+    ASSERT_EQ(temporary.rfind(folder_ + "/", 0), 0u) << temporary;
+    EXPECT_EQ(NamesIn(folder_),
+              (std::set<std::string>{"out.bin", temporary.substr(folder_.size() + 1)}));
     EXPECT_TRUE(file.Write("new "));
     std::fputs("text", file.Stream());
     EXPECT_EQ(ReadWholeFile(In("out.bin")), "earlier");
     ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(file.TemporaryPath(), "");
     EXPECT_EQ(ReadWholeFile(In("out.bin")), "new text");
     EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"out.bin"});
     struct stat info {};
