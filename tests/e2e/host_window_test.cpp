@@ -1,0 +1,260 @@
+// The program drawing into a window that another program owns, as a screensaver daemon hands
+// it one: the window of the test's own (HostWindow), given by decimal or hexadecimal ID.
+//
+// The runs show mirror mode 9 of one pattern, whose colour indices a headless run exports
+// beforehand: a window that shows the pattern shows each index in one colour.
+#include "e2e/host_window.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "e2e/window_pictures.h"
+#include "e2e/x_session.h"
+#include "export/png_writer.h"
+
+namespace cs::e2e {
+namespace {
+
+constexpr const char* kPattern = "Pattern:3";
+constexpr const char* kBanner = "Chromaswirler v5\n\n";
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string Hex(unsigned long id) {
+    std::ostringstream s;
+    s << "0x" << std::hex << id;
+    return s.str();
+}
+
+platform::ShownPicture FieldOfPattern() {
+    const std::string png = TemporaryPath("host_field.png");
+    Launch launch;
+    launch.argv = {CHROMASWIRLER_BINARY, "--headless", "--seed",     "1",     "--frames", "1",
+                   "Mirror:9",           kPattern,     "Quotes:Off", "--png", png};
+    ChildProcess headless;
+    std::string error;
+    platform::ShownPicture field;
+    if (!headless.Start(launch, error)) {
+        ADD_FAILURE() << error;
+        return field;
+    }
+    const auto status = headless.WaitForExit(30000ms);
+    EXPECT_TRUE(status && status->exited && status->code == 0) << "the headless export failed";
+    EXPECT_TRUE(cs::ReadIndexedPng(png, field, error)) << error;
+    std::remove(png.c_str());
+    return field;
+}
+
+// Every pixel outside the centred 4:3 rectangle (one pixel of slack at its edges for the
+// scaler's rounding) is black: the host's own grey background is painted over.
+bool BordersBlack(const Screenshot& shot) {
+    double w = shot.width, h = shot.height;
+    if (shot.width * 3.0 >= shot.height * 4.0) {
+        w = shot.height * 4.0 / 3.0;
+    } else {
+        h = shot.width * 3.0 / 4.0;
+    }
+    const double x0 = (shot.width - w) / 2, y0 = (shot.height - h) / 2;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const bool inside = x >= x0 - 1 && x <= x0 + w && y >= y0 - 1 && y <= y0 + h;
+            if (!inside && shot.At(x, y) != 0) return false;
+        }
+    }
+    return true;
+}
+
+// A picture of the pattern's many colours over all of the 4:3 rectangle, and none of the
+// host's grey left: what a preview too small for every picture pixel must show.
+bool FilledWithColours(const Screenshot& shot) {
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t c = shot.At(x, y);
+            if (c == 0x808080) return false;
+            colours.insert(c);
+        }
+    }
+    return colours.size() >= 64;
+}
+
+class HostWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(OnPath("Xvfb")) << "Xvfb is not installed (scripts/deps.sh test installs it)";
+        std::string error;
+        ASSERT_TRUE(screen_.Start(error)) << error;
+    }
+
+    void Start(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {"--seed",   "1",        "Quotes:Off",
+                                        "Timer:59", "Mirror:9", kPattern};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        started_ = Clock::now();
+        run.emplace(screen_, all);
+        ASSERT_TRUE(run->Started()) << run->StartError();
+    }
+
+    // Captures the host window until it shows the pattern at 4:3 with black borders, at the
+    // host's size; the time that took, or a failure. Where each picture pixel is a block of
+    // at least one whole window pixel across, the window must show the pattern's indices
+    // exactly; smaller (a preview) only its many colours over the whole 4:3 rectangle.
+    double WaitForPattern(ProgramRun& run, HostWindow& host, int width, int height) {
+        const bool exact = std::min(width, height * 4 / 3) >= 320;
+        const auto deadline = Clock::now() + 10000ms;
+        const auto start = Clock::now();
+        std::optional<Screenshot> shot;
+        for (;;) {
+            shot = screen_.Capture(host.Id());
+            if (shot && shot->width == width && shot->height == height && BordersBlack(*shot) &&
+                (exact ? ShowsIndices(PictureInWindow(*shot, 320, 200), field_, 2)
+                       : FilledWithColours(*shot))) {
+                return MillisecondsSince(start);
+            }
+            if (Clock::now() >= deadline || !run.Process().Running()) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        std::string why = "no capture";
+        if (shot) {
+            const IndexAgreement a = CompareToIndices(PictureInWindow(*shot, 320, 200), field_, 2);
+            why = std::to_string(shot->width) + "x" + std::to_string(shot->height) +
+                  (BordersBlack(*shot) ? ", black borders" : ", borders not black") + ", " +
+                  std::to_string(a.disagreeing) + " pixels disagree, " +
+                  std::to_string(a.distinct_colours) + " colours";
+        }
+        ADD_FAILURE() << "the host window never showed the pattern at " << width << "x" << height
+                      << " (last: " << why << ")"
+                      << (run.Process().Running() ? "" : "; the program ended: " + run.Err());
+        return -1;
+    }
+
+    void ExpectQuietEnd(ProgramRun& run, Clock::time_point since, double within_ms) {
+        const auto status = run.Process().WaitForExit(5000ms);
+        const double took = MillisecondsSince(since);
+        ASSERT_TRUE(status) << "the program did not end";
+        EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+        EXPECT_LE(took, within_ms) << "it took " << took << " ms to end";
+        EXPECT_EQ(run.Out(), kBanner);
+        EXPECT_EQ(run.Err(), "");
+    }
+
+    VirtualScreen screen_;
+    platform::ShownPicture field_ = FieldOfPattern();
+    Clock::time_point started_;
+};
+
+TEST_F(HostWindowTest, DrawsIntoTheWindowByDecimalAndHexIdAndEndsAtOnceOnASignal) {
+    struct Case {
+        bool hex;
+        const char* flag;
+        int signal;
+    };
+    for (const Case c : {Case{false, "--window-id", SIGTERM}, Case{true, "-window-id", SIGINT}}) {
+        SCOPED_TRACE(c.flag);
+        HostWindow host;
+        std::string error;
+        ASSERT_TRUE(host.Create(screen_.Display(), 640, 480, error)) << error;
+        const std::string id = c.hex ? Hex(host.Id()) : std::to_string(host.Id());
+        std::optional<ProgramRun> run;
+        ASSERT_NO_FATAL_FAILURE(Start(run, {c.flag, id}));
+        const double first = WaitForPattern(*run, host, 640, 480);
+        std::cout << "first picture in the host window after "
+                  << MillisecondsSince(started_) - (MillisecondsSince(started_) - first)
+                  << " ms of "
+                  << "capturing (" << MillisecondsSince(started_) << " ms since the start)\n";
+        // The window is as its owner left it: mapped, unmoved, of its size. The keys are the
+        // owner's: the space bar, which ends a run in a window of the program's own, goes by.
+        EXPECT_TRUE(host.Unchanged(640, 480));
+        RunTool({"xdotool", "key", "--window", std::to_string(host.Id()), "space"},
+                screen_.Display());
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(run->Process().Running()) << run->Err();
+
+        const auto signalled = Clock::now();
+        run->Process().Signal(c.signal);
+        ExpectQuietEnd(*run, signalled, 200);
+        EXPECT_TRUE(host.Unchanged(640, 480)) << "the window did not outlive the program";
+    }
+}
+
+TEST_F(HostWindowTest, FollowsTheWindowAsItIsResized) {
+    HostWindow host;
+    std::string error;
+    ASSERT_TRUE(host.Create(screen_.Display(), 640, 480, error)) << error;
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(Start(run, {"--window-id", std::to_string(host.Id())}));
+    WaitForPattern(*run, host, 640, 480);
+    // Taller than 4:3 (bars above and below), wider (bars left and right), a settings
+    // dialog's preview, large again.
+    for (const auto& [width, height] : {std::pair{320, 400}, {900, 480}, {200, 150}, {960, 720}}) {
+        host.Resize(width, height);
+        WaitForPattern(*run, host, width, height);
+        EXPECT_TRUE(host.Unchanged(width, height));
+    }
+    const auto signalled = Clock::now();
+    run->Process().Signal(SIGTERM);
+    ExpectQuietEnd(*run, signalled, 200);
+}
+
+TEST_F(HostWindowTest, TheWindowDestroyedUnderItEndsTheRunQuietly) {
+    HostWindow host;
+    std::string error;
+    ASSERT_TRUE(host.Create(screen_.Display(), 400, 300, error)) << error;
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(Start(run, {"--window-id", Hex(host.Id())}));
+    WaitForPattern(*run, host, 400, 300);
+    const auto destroyed = Clock::now();
+    host.Destroy();
+    ExpectQuietEnd(*run, destroyed, 500);
+}
+
+TEST_F(HostWindowTest, AMissingWindowAndAMalformedIdEndWithOneLine) {
+    HostWindow host;
+    std::string error;
+    ASSERT_TRUE(host.Create(screen_.Display(), 100, 100, error)) << error;
+    const unsigned long gone = host.Id();
+    host.Destroy();  // a well-formed ID that no window has any more
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        std::string err;
+    };
+    const std::string on_display = " on the X display '" + screen_.Display() + "'\n";
+    const Case cases[] = {
+        {{"--window-id", std::to_string(gone)},
+         1,
+         "chromaswirler: there is no window " + Hex(gone) + " (" + std::to_string(gone) + ")" +
+             on_display},
+        {{"-window-id", Hex(gone)},
+         1,
+         "chromaswirler: there is no window " + Hex(gone) + " (" + std::to_string(gone) + ")" +
+             on_display},
+        {{"--window-id", "abc"}, 2, "chromaswirler: --window-id: invalid value 'abc'\n"},
+        {{"--window-id", ""}, 2, "chromaswirler: --window-id: invalid value ''\n"},
+        {{"--window-id", "-5"}, 2, "chromaswirler: --window-id: invalid value '-5'\n"},
+        {{"--window-id", "0x100000000"},
+         2,
+         "chromaswirler: --window-id: invalid value '0x100000000'\n"},
+        {{"--window-id"}, 2, "chromaswirler: --window-id needs a value\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        std::optional<ProgramRun> run;
+        ASSERT_NO_FATAL_FAILURE(Start(run, c.arguments));
+        const auto status = run->Process().WaitForExit(5000ms);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->exited && status->code == c.code) << Describe(*status);
+        EXPECT_EQ(run->Err(), c.err);
+        EXPECT_EQ(run->Out(), "");
+    }
+}
+
+}  // namespace
+}  // namespace cs::e2e
