@@ -164,11 +164,7 @@ TEST_F(HostWindowTest, DrawsIntoTheWindowByDecimalAndHexIdAndEndsAtOnceOnASignal
         const std::string id = c.hex ? Hex(host.Id()) : std::to_string(host.Id());
         std::optional<ProgramRun> run;
         ASSERT_NO_FATAL_FAILURE(Start(run, {c.flag, id}));
-        const double first = WaitForPattern(*run, host, 640, 480);
-        std::cout << "first picture in the host window after "
-                  << MillisecondsSince(started_) - (MillisecondsSince(started_) - first)
-                  << " ms of "
-                  << "capturing (" << MillisecondsSince(started_) << " ms since the start)\n";
+        WaitForPattern(*run, host, 640, 480);
         // The window is as its owner left it: mapped, unmoved, of its size. The keys are the
         // owner's: the space bar, which ends a run in a window of the program's own, goes by.
         EXPECT_TRUE(host.Unchanged(640, 480));
