@@ -52,4 +52,12 @@ bool HostWindow::Unchanged(int width, int height) {
            a.height == height;
 }
 
+unsigned long RootWindowOf(const std::string& display) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return 0;
+    const unsigned long root = DefaultRootWindow(connection);
+    XCloseDisplay(connection);
+    return root;
+}
+
 }  // namespace cs::e2e

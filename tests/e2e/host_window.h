@@ -31,4 +31,7 @@ class HostWindow {
     unsigned long window_ = 0;
 };
 
+// The root window of the display's first screen, or 0.
+unsigned long RootWindowOf(const std::string& display);
+
 }  // namespace cs::e2e

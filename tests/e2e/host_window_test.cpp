@@ -6,9 +6,15 @@
 #include "e2e/host_window.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -250,6 +256,155 @@ TEST_F(HostWindowTest, AMissingWindowAndAMalformedIdEndWithOneLine) {
         EXPECT_EQ(run->Err(), c.err);
         EXPECT_EQ(run->Out(), "");
     }
+}
+
+// ---- Under the real screensaver daemon, which refuses to run as root: as a user of its own.
+
+struct SaverUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool switch_user = false;  // setpriv to it (we are root)
+};
+
+// The user the daemon runs as: ourselves, or when we are root a throwaway system user.
+bool PrepareSaverUser(SaverUser& user, std::string& error) {
+    if (::geteuid() != 0) {
+        user.uid = ::getuid();
+        user.gid = ::getgid();
+        return true;
+    }
+    constexpr const char* kName = "chromaswirler-saver";
+    if (::getpwnam(kName) == nullptr) {
+        const std::string command =
+            std::string("useradd --system --no-create-home --shell /usr/sbin/nologin ") + kName;
+        if (std::system(command.c_str()) != 0) {
+            error = "cannot create the user " + std::string(kName);
+            return false;
+        }
+    }
+    const passwd* entry = ::getpwnam(kName);
+    if (entry == nullptr) {
+        error = "no user " + std::string(kName);
+        return false;
+    }
+    user.uid = entry->pw_uid;
+    user.gid = entry->pw_gid;
+    user.switch_user = true;
+    return true;
+}
+
+// The processes of that user whose name is `name`, not counting zombies.
+std::vector<pid_t> ProcessesOf(uid_t uid, const std::string& name) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(entry.path() / "status");
+        std::string line, process_name, state;
+        long process_uid = -1;
+        while (std::getline(status, line)) {
+            if (line.rfind("Name:", 0) == 0)
+                process_name = line.substr(line.find_first_not_of(" \t", 5));
+            if (line.rfind("State:", 0) == 0)
+                state = line.substr(line.find_first_not_of(" \t", 6), 1);
+            if (line.rfind("Uid:", 0) == 0) process_uid = std::stol(line.substr(4));
+        }
+        if (process_uid == static_cast<long>(uid) && process_name == name && state != "Z") {
+            found.push_back(static_cast<pid_t>(std::stol(pid)));
+        }
+    }
+    return found;
+}
+
+template <class Condition>
+bool WaitUntil(Condition condition, Milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+TEST_F(HostWindowTest, RunsUnderTheScreensaverDaemonAndEndsWithIt) {
+    for (const char* tool : {"xscreensaver", "xscreensaver-command", "setpriv"}) {
+        ASSERT_TRUE(OnPath(tool)) << tool << " is not installed (scripts/deps.sh test installs it)";
+    }
+    SaverUser user;
+    std::string error;
+    ASSERT_TRUE(PrepareSaverUser(user, error)) << error;
+
+    // A folder the user can read: the program, and a home with a ~/.xscreensaver that names
+    // only this program, started the way the daemon starts its hacks.
+    std::string folder = TemporaryPath("saver.XXXXXX");
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path dir(folder);
+    std::filesystem::permissions(dir, std::filesystem::perms(0755));
+    std::filesystem::copy_file(CHROMASWIRLER_BINARY, dir / "chromaswirler");
+    std::filesystem::create_directory(dir / "home");
+    {
+        std::ofstream settings(dir / "home" / ".xscreensaver");
+        settings << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\nsplash: False\n"
+                 << "fade: False\nunfade: False\ndpmsEnabled: False\ngrabDesktopImages: False\n"
+                 << "programs: " << (dir / "chromaswirler").string()
+                 << " --root --seed 1 --mirror 9 --pattern 3 --quotes Off --timer 59 \\n\n";
+    }
+    for (const auto& p : {dir / "home", dir / "home" / ".xscreensaver"}) {
+        ASSERT_EQ(::chown(p.c_str(), user.uid, user.gid), 0);
+    }
+    const auto as_user = [&](std::vector<std::string> argv) {
+        std::vector<std::string> all;
+        if (user.switch_user) {
+            all = {"setpriv", "--reuid=" + std::to_string(user.uid),
+                   "--regid=" + std::to_string(user.gid), "--clear-groups"};
+        }
+        all.insert(all.end(), {"env", "-i", "DISPLAY=" + screen_.Display(),
+                               "HOME=" + (dir / "home").string(), "PATH=/usr/bin:/bin"});
+        all.insert(all.end(), argv.begin(), argv.end());
+        return all;
+    };
+    const std::string log = (dir / "daemon.log").string();
+    ChildProcess daemon;
+    Launch launch;
+    launch.argv = as_user({"xscreensaver", "--no-splash", "--verbose"});
+    launch.stdout_path = log;
+    launch.stderr_path = log;
+    ASSERT_TRUE(daemon.Start(launch, error)) << error;
+    const auto command = [&](const std::string& what) {
+        return RunTool(as_user({"xscreensaver-command", what}), screen_.Display()).status.code == 0;
+    };
+
+    // The daemon answers once it is up.
+    ASSERT_TRUE(WaitUntil([&] { return command("-activate"); }, 10000ms))
+        << "xscreensaver did not take -activate: " << ReadWholeFile(log);
+    ASSERT_TRUE(WaitUntil([&] { return !ProcessesOf(user.uid, "chromaswirler").empty(); }, 10000ms))
+        << "the daemon did not start the program: " << ReadWholeFile(log);
+
+    // The screen shows the pattern: the daemon's window covers it, and the program fills that.
+    const unsigned long root = RootWindowOf(screen_.Display());
+    ASSERT_NE(root, 0u);
+    const bool shown = WaitUntil(
+        [&] {
+            const auto shot = screen_.Capture(root);
+            return shot && ShowsIndices(PictureInWindow(*shot, 320, 200), field_, 2);
+        },
+        10000ms);
+    EXPECT_TRUE(shown) << "the screen never showed the pattern: " << ReadWholeFile(log);
+
+    ASSERT_TRUE(command("-deactivate"));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(user.uid, "chromaswirler").empty(); }, 5000ms))
+        << "the program outlived -deactivate";
+    // Nothing else of it stays either (no D-Bus daemon started on its behalf).
+    for (const char* left : {"dbus-launch", "dbus-daemon"}) {
+        EXPECT_TRUE(ProcessesOf(user.uid, left).empty()) << left << " was left behind";
+    }
+    command("-exit");
+    const auto status = daemon.WaitForExit(5000ms);
+    EXPECT_TRUE(status) << "xscreensaver did not exit";
+    const std::string written = ReadWholeFile(log);
+    EXPECT_EQ(written.find("X Error"), std::string::npos) << written;
+    EXPECT_EQ(written.find("chromaswirler:"), std::string::npos) << written;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

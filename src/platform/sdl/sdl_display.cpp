@@ -1,9 +1,11 @@
 #include "platform/sdl/sdl_display.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string_view>
 
 namespace platform {
@@ -52,6 +54,19 @@ void SkipUnreachableWayland() {
         drivers += name;
     }
     if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// Without a session bus to reach, SDL's first use of D-Bus makes libdbus start one of its own
+// (dbus-launch --autolaunch), which outlives the program: a screensaver daemon that starts and
+// kills the program every few minutes would leave one bus daemon behind each time. Nothing of
+// the program needs a bus that nobody else uses, so there is none to start.
+void NoBusToAutolaunch() {
+    if (SDL_getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+    if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
+        const std::string bus = std::string(runtime) + "/bus";
+        if (access(bus.c_str(), F_OK) == 0) return;  // the user's bus, which libdbus finds
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 // SDL falls back to these when there is no screen; their windows are seen by nobody.
@@ -171,6 +186,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplayOptions& options, std:
     // The picture is no video that the user watches: SDL's default of keeping the screen saver
     // and the locker away while a window is shown would keep a screen from ever locking.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    NoBusToAutolaunch();
     if (options.host) {
         // A window ID is an X11 window's: only SDL's X11 driver can draw into it.
         if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");

@@ -27,6 +27,13 @@ int OnXError(Display* display, XErrorEvent* e) {
         g_host_gone.store(true);
         return 0;
     }
+    // When a daemon takes its window away, the last requests about it fail one after the
+    // other: SDL asks about windows around it that are gone too (or about None), and a
+    // drawing context made for the gone window was never made, so freeing it fails (BadGC).
+    // None of that is a reason to stop the program.
+    if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadGC) {
+        return 0;
+    }
     return g_previous_handler != nullptr ? g_previous_handler(display, e) : 0;
 }
 
