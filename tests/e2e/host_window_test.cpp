@@ -293,8 +293,10 @@ bool PrepareSaverUser(SaverUser& user, std::string& error) {
     return true;
 }
 
-// The processes of that user whose name is `name`, not counting zombies.
-std::vector<pid_t> ProcessesOf(uid_t uid, const std::string& name) {
+// The live processes (zombies do not count) of that user whose name is `name`, or, with
+// `executable`, that run that very file.
+std::vector<pid_t> ProcessesOf(uid_t uid, const std::string& name,
+                               const std::filesystem::path& executable = {}) {
     std::vector<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename();
@@ -303,15 +305,19 @@ std::vector<pid_t> ProcessesOf(uid_t uid, const std::string& name) {
         std::string line, process_name, state;
         long process_uid = -1;
         while (std::getline(status, line)) {
-            if (line.rfind("Name:", 0) == 0)
-                process_name = line.substr(line.find_first_not_of(" \t", 5));
-            if (line.rfind("State:", 0) == 0)
-                state = line.substr(line.find_first_not_of(" \t", 6), 1);
-            if (line.rfind("Uid:", 0) == 0) process_uid = std::stol(line.substr(4));
+            const auto value = [&](std::size_t from) {
+                return line.substr(std::min(line.size(), line.find_first_not_of(" \t", from)));
+            };
+            if (line.rfind("Name:", 0) == 0) process_name = value(5);
+            if (line.rfind("State:", 0) == 0) state = value(6).substr(0, 1);
+            if (line.rfind("Uid:", 0) == 0) process_uid = std::stol(value(4));
         }
-        if (process_uid == static_cast<long>(uid) && process_name == name && state != "Z") {
-            found.push_back(static_cast<pid_t>(std::stol(pid)));
-        }
+        if (process_uid != static_cast<long>(uid) || state == "Z" || state.empty()) continue;
+        std::error_code ec;
+        const bool match = executable.empty() ? process_name == name
+                                              : std::filesystem::read_symlink(entry.path() / "exe",
+                                                                              ec) == executable;
+        if (match) found.push_back(static_cast<pid_t>(std::stol(pid)));
     }
     return found;
 }
@@ -377,7 +383,8 @@ TEST_F(HostWindowTest, RunsUnderTheScreensaverDaemonAndEndsWithIt) {
     // The daemon answers once it is up.
     ASSERT_TRUE(WaitUntil([&] { return command("-activate"); }, 10000ms))
         << "xscreensaver did not take -activate: " << ReadWholeFile(log);
-    ASSERT_TRUE(WaitUntil([&] { return !ProcessesOf(user.uid, "chromaswirler").empty(); }, 10000ms))
+    ASSERT_TRUE(WaitUntil([&] { return !ProcessesOf(user.uid, "", dir / "chromaswirler").empty(); },
+                          10000ms))
         << "the daemon did not start the program: " << ReadWholeFile(log);
 
     // The screen shows the pattern: the daemon's window covers it, and the program fills that.
@@ -392,11 +399,15 @@ TEST_F(HostWindowTest, RunsUnderTheScreensaverDaemonAndEndsWithIt) {
     EXPECT_TRUE(shown) << "the screen never showed the pattern: " << ReadWholeFile(log);
 
     ASSERT_TRUE(command("-deactivate"));
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(user.uid, "chromaswirler").empty(); }, 5000ms))
+    EXPECT_TRUE(
+        WaitUntil([&] { return ProcessesOf(user.uid, "", dir / "chromaswirler").empty(); }, 5000ms))
         << "the program outlived -deactivate";
-    // Nothing else of it stays either (no D-Bus daemon started on its behalf).
-    for (const char* left : {"dbus-launch", "dbus-daemon"}) {
-        EXPECT_TRUE(ProcessesOf(user.uid, left).empty()) << left << " was left behind";
+    // Nothing else of it stays either (no D-Bus daemon started on its behalf), as the
+    // throwaway user runs nothing else.
+    if (user.switch_user) {
+        for (const char* left : {"dbus-launch", "dbus-daemon"}) {
+            EXPECT_TRUE(ProcessesOf(user.uid, left).empty()) << left << " was left behind";
+        }
     }
     command("-exit");
     const auto status = daemon.WaitForExit(5000ms);
