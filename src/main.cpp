@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
         if (in_host_window) {
             sdl.host = platform::HostWindowRequest{command_line->root,
                                                    command_line->window_id.value_or(0)};
+            // A daemon kills its program whenever it moves on, also a moment after the start,
+            // before SDL would catch the signal: from the first instant it ends the run.
+            platform::Machine::CatchTerminationSignals();
         }
         machine = platform::CreateSdlMachine(sdl);
     }
