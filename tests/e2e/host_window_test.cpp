@@ -205,6 +205,46 @@ TEST_F(HostWindowTest, FollowsTheWindowAsItIsResized) {
     ExpectQuietEnd(*run, signalled, 200);
 }
 
+TEST_F(HostWindowTest, RootDrawsIntoTheWindowInXscreensaverWindowElseIntoTheRootWindow) {
+    HostWindow host;
+    std::string error;
+    ASSERT_TRUE(host.Create(screen_.Display(), 640, 480, error)) << error;
+    const unsigned long root = RootWindowOf(screen_.Display());
+    ASSERT_NE(root, 0u);
+    struct Case {
+        const char* variable;  // XSCREENSAVER_WINDOW, or nullptr for none
+        unsigned long drawn;   // the window that must show the pattern
+        int width, height;
+    };
+    const std::string id = Hex(host.Id());
+    for (const Case c : {Case{id.c_str(), host.Id(), 640, 480}, Case{nullptr, root, 1024, 768}}) {
+        SCOPED_TRACE(c.variable ? c.variable : "no XSCREENSAVER_WINDOW");
+        Launch launch;
+        launch.argv = {CHROMASWIRLER_BINARY, "-root",    "--seed",   "1",
+                       "Quotes:Off",         "Timer:59", "Mirror:9", kPattern};
+        launch.set_environment = {{"DISPLAY", screen_.Display()}};
+        if (c.variable) launch.set_environment.emplace_back("XSCREENSAVER_WINDOW", c.variable);
+        launch.unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        if (!c.variable) launch.unset_environment.push_back("XSCREENSAVER_WINDOW");
+        ChildProcess program;
+        ASSERT_TRUE(program.Start(launch, error)) << error;
+        const auto deadline = Clock::now() + 10000ms;
+        bool shown = false;
+        while (!shown && Clock::now() < deadline && program.Running()) {
+            const auto shot = screen_.Capture(c.drawn);
+            shown = shot && shot->width == c.width && BordersBlack(*shot) &&
+                    ShowsIndices(PictureInWindow(*shot, 320, 200), field_, 2);
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(shown) << "the pattern never showed in the window it had to draw into";
+        program.Signal(SIGTERM);
+        const auto status = program.WaitForExit(5000ms);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+        host.Destroy();  // the root window's own picture is the whole screen's
+    }
+}
+
 TEST_F(HostWindowTest, TheWindowDestroyedUnderItEndsTheRunQuietly) {
     HostWindow host;
     std::string error;
