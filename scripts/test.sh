@@ -22,6 +22,12 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DCHROMASWIRLER_WERROR=ON >/
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs")
 
+echo "== install and package"
+tests/scripts/install_check.sh build-test
+
+echo "== no Inhibit of the screen saver"
+tests/scripts/no_inhibit.sh build-test
+
 echo "== sanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCHROMASWIRLER_WERROR=ON -DCHROMASWIRLER_SANITIZE=ON -DCHROMASWIRLER_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"

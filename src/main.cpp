@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
     }
 
     platform::MachineOptions options;
-    options.fps = command_line->fps;
+    const bool in_host_window = command_line->window_id || command_line->root;
+    // A host window is a screensaver's: half the pace costs half, and still flows smoothly.
+    options.fps = in_host_window && !command_line->fps_given ? 30 : command_line->fps;
     options.frame_limit = command_line->frames;
     options.seed = command_line->seed;
     options.keep_last_frame = command_line->png.has_value();
@@ -69,6 +71,10 @@ int main(int argc, char** argv) {
         sdl.machine = options;
         sdl.fullscreen = !command_line->window;
         sdl.renderer = command_line->renderer;
+        if (in_host_window) {
+            sdl.host = platform::HostWindowRequest{command_line->root,
+                                                   command_line->window_id.value_or(0)};
+        }
         machine = platform::CreateSdlMachine(sdl);
     }
     platform::Install(machine.get());
@@ -81,9 +87,14 @@ int main(int argc, char** argv) {
         exit_code = cs::RunProgram(request, std::cout, std::cerr);
     } catch (const platform::DisplayUnavailable& unavailable) {
         // The options were read and accepted before the display was needed: only now does
-        // a missing display stop the run, and nothing was written yet.
-        std::cerr << "chromaswirler: no display: " << unavailable.what()
-                  << " (try --headless to run without one)\n";
+        // a missing display stop the run, and nothing was written yet. A host window that is
+        // not there is said as it is: another window would not help.
+        if (in_host_window) {
+            std::cerr << "chromaswirler: " << unavailable.what() << '\n';
+        } else {
+            std::cerr << "chromaswirler: no display: " << unavailable.what()
+                      << " (try --headless to run without one)\n";
+        }
         exit_code = 1;
     }
 

@@ -53,6 +53,29 @@ constexpr Company Excludes(std::string_view flag) {
     return {{}, flag};
 }
 
+}  // namespace
+
+std::optional<unsigned long> ParseWindowId(std::string_view text) {
+    unsigned base = 10;
+    std::size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        start = 2;
+    } else if (text.size() > 1 && text[0] == '0') {
+        base = 8;
+        start = 1;
+    }
+    if (start == text.size()) return std::nullopt;
+    unsigned long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data() + start, end, value, static_cast<int>(base));
+    // X resource IDs are 29 bits; anything beyond 32 is not an ID at all.
+    if (ec != std::errc() || ptr != end || value > 0xFFFFFFFFul) return std::nullopt;
+    return value;
+}
+
+namespace {
+
 // One "--" flag: its name, the name of its value in --help (empty for a flag without a value),
 // its help text (lines separated by '\n'), what it does to the command line and which other
 // flags it needs or excludes. Adding a flag is adding a row: the parser and --help both walk
@@ -63,21 +86,31 @@ struct Flag {
     std::string_view help;
     // Takes the value (empty for a flag without one); false if the value is wrong.
     bool (*take)(CommandLine& cl, const std::string& value);
+    // Also taken with one dash ("-root"), as screensaver daemons write their switches.
+    bool one_dash = false;
     Company company = {};
 };
+
+bool Ignore(CommandLine&, const std::string&) {
+    return true;
+}
 
 // clang-format off
 constexpr std::array kFlags = {
     Flag{"--window", "", "start in a resizable window instead of full screen",
          [](CommandLine& cl, const std::string&) { cl.window = true; return true; },
-         Excludes("--headless")},
+         false, Excludes("--headless")},
     Flag{"--renderer", "NAME",
          "SDL render driver (software, opengl, opengles2, ...); by\n"
          "default an accelerated one, never emulated OpenGL",
          [](CommandLine& cl, const std::string& v) { cl.renderer = v; return true; },
-         Excludes("--headless")},
-    Flag{"--fps", "N", "at most N frames a second (default 60; 0 = unpaced)",
-         [](CommandLine& cl, const std::string& v) { return ParseWhole(v, cl.fps, 1000u); }},
+         false, Excludes("--headless")},
+    Flag{"--fps", "N", "at most N frames a second (default 60, 30 in a host\n"
+         "window; 0 = unpaced)",
+         [](CommandLine& cl, const std::string& v) {
+             cl.fps_given = true;
+             return ParseWhole(v, cl.fps, 1000u);
+         }},
     Flag{"--seed", "N", "seed the random generator for a reproducible run",
          [](CommandLine& cl, const std::string& v) {
              std::uint64_t seed = 0;
@@ -99,10 +132,10 @@ constexpr std::array kFlags = {
              cl.keys = platform::DecodeKeyScript(v);
              return cl.keys.has_value();
          },
-         Needs("--headless")},
+         false, Needs("--headless")},
     Flag{"--time", "HH:MM[:SS]", "headless: time of day at which the virtual clock starts",
          [](CommandLine& cl, const std::string& v) { return ParseTime(v, cl.start_time); },
-         Needs("--headless")},
+         false, Needs("--headless")},
     Flag{"--frames", "N", "end the run after the N-th frame, as if space was pressed",
          [](CommandLine& cl, const std::string& v) {
              unsigned long frames = 0;
@@ -122,7 +155,26 @@ constexpr std::array kFlags = {
              cl.gallery = v;
              return true;
          },
-         Excludes("--png")},
+         false, Excludes("--png")},
+    Flag{"--window-id", "ID",
+         "draw into the X11 window ID (decimal, or hex after 0x)\n"
+         "that another program owns, such as a screensaver daemon",
+         [](CommandLine& cl, const std::string& v) {
+             cl.window_id = ParseWindowId(v);
+             cl.root = false;
+             return cl.window_id.has_value();
+         }, true},
+    Flag{"--root", "", "draw into the window in XSCREENSAVER_WINDOW, else into\n"
+         "the root window",
+         [](CommandLine& cl, const std::string&) {
+             cl.root = true;
+             cl.window_id.reset();
+             return true;
+         }, true},
+    Flag{"--install", "", "ignored (screensaver daemons pass it)", Ignore, true},
+    Flag{"--noinstall", "", "ignored (screensaver daemons pass it)", Ignore, true},
+    Flag{"--mono", "", "ignored (screensaver daemons pass it)", Ignore, true},
+    Flag{"--visual", "NAME", "ignored (screensaver daemons pass it)", Ignore, true},
     Flag{"--help", "", "show this text",
          [](CommandLine& cl, const std::string&) { cl.help = true; return true; }},
     Flag{"--version", "", "show the version",
@@ -173,11 +225,40 @@ void AppendHelpRow(std::string& out, std::string_view left, std::string_view hel
     }
 }
 
+// The flag of that name: "--name", or "-name" for one that daemons write with one dash.
 const Flag* FindFlag(std::string_view name) {
+    const bool one_dash = name.rfind("--", 0) != 0;
     for (const Flag& flag : kFlags) {
-        if (flag.name == name) return &flag;
+        if (one_dash ? flag.one_dash && flag.name.substr(1) == name : flag.name == name) {
+            return &flag;
+        }
     }
     return nullptr;
+}
+
+// The keyword option whose twin that is: "--delay", or "-delay".
+const KeywordOption* FindTwin(std::string_view name) {
+    if (name.rfind("--", 0) == 0) name.remove_prefix(1);
+    for (const KeywordOption& k : KeywordOptions()) {
+        if (k.twin.substr(1) == name) return &k;
+    }
+    return nullptr;
+}
+
+// A line of the dashed twins for --help, such as "--delay N", wrapped at 79 columns.
+void AppendTwins(std::string& out) {
+    std::size_t column = 0;
+    for (const KeywordOption& k : KeywordOptions()) {
+        const std::string_view value = k.usage.substr(k.usage.find(':') + 1);
+        const std::size_t width = 2 + k.twin.size() + 1 + value.size();
+        if (column > 0 && column + width > 79) {
+            out.push_back('\n');
+            column = 0;
+        }
+        out.append(2, ' ').append(k.twin).append(1, ' ').append(value);
+        column += width;
+    }
+    out.push_back('\n');
 }
 
 }  // namespace
@@ -194,7 +275,11 @@ Keyword options (case matters):
     for (const KeywordOption& k : KeywordOptions()) {
         AppendHelpRow(out, k.usage, k.help, kKeywordColumn);
     }
-    out += "\nFlags:\n";
+    out +=
+        "\nTheir dashed twins, read the same way (--delay 10 is Delay:10), also with one\n"
+        "dash or with '=' (-mirror 4, --mirror=4):\n";
+    AppendTwins(out);
+    out += "\nFlags (-window-id, -root and the ignored ones also with one dash):\n";
     for (const Flag& flag : kFlags) {
         const std::string left = std::string(flag.name) + (flag.argument.empty() ? "" : " ") +
                                  std::string(flag.argument);
@@ -209,7 +294,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     std::vector<std::string_view> given_flags;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
-        if (arg.rfind("--", 0) != 0) {
+        if (arg.size() < 2 || arg[0] != '-') {
             cl.options.push_back(arg);
             continue;
         }
@@ -219,7 +304,25 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
+        if (const KeywordOption* twin = FindTwin(name)) {
+            if (!value) {
+                if (i + 1 >= arguments.size()) {
+                    error = "chromaswirler: " + name + " needs a value";
+                    return std::nullopt;
+                }
+                value = arguments[++i];
+            }
+            // Read later with the keyword options, as the keyword option it stands for.
+            cl.options.push_back(std::string(twin->keyword) + *value);
+            continue;
+        }
         const Flag* flag = FindFlag(name);
+        if (flag == nullptr && name.rfind("--", 0) != 0) {
+            // A one-dash word that is no switch of ours is an argument like any other, which
+            // the keyword options read or skip.
+            cl.options.push_back(arg);
+            continue;
+        }
         if (flag == nullptr) {
             error = "chromaswirler: unknown flag " + ShownName(name) + " (see --help)";
             return std::nullopt;
@@ -261,6 +364,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                     std::string(company.excludes);
             return std::nullopt;
         }
+    }
+    if ((cl.window_id || cl.root) && (cl.headless || cl.window)) {
+        error = std::string("chromaswirler: ") + (cl.root ? "--root" : "--window-id") +
+                " cannot be used with " + (cl.headless ? "--headless" : "--window");
+        return std::nullopt;
     }
     return cl;
 }

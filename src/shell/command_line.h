@@ -1,10 +1,12 @@
-// The command line: the program's own keyword options (Delay:10 ...) and the extra flags of
-// this version, which all begin with "--".
+// The command line: the program's own keyword options (Delay:10 ...), their dashed twins
+// (--delay 10), and the extra flags of this version, which begin with "--" (those that
+// screensaver daemons pass also with one dash).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
@@ -18,6 +20,11 @@ struct CommandLine {
     bool headless = false;
     bool window = false;  // a resizable window instead of full screen
     unsigned fps = 60;
+    bool fps_given = false;  // --fps was given (a host window otherwise draws 30 a second)
+    // Drawing into a window that another program owns: --window-id, or --root (the window
+    // in XSCREENSAVER_WINDOW, else the root window).
+    std::optional<unsigned long> window_id;
+    bool root = false;
     std::optional<std::uint64_t> seed;
     std::optional<std::vector<std::string>> keys;  // decoded --keys script, one key press each
     std::optional<unsigned long> frames;
@@ -34,5 +41,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 
 // The text of --help.
 std::string UsageText();
+
+// An X11 window ID read the way C's strtoul with base 0 reads it (decimal, 0x hexadecimal, 0
+// octal), but only when that is the whole text, without sign or blanks, and fits 32 bits.
+std::optional<unsigned long> ParseWindowId(std::string_view text);
 
 }  // namespace cs

@@ -36,6 +36,9 @@ struct KeywordOption {
     std::string_view message;  // the line written when the value is wrong
     std::string_view usage;    // how --help shows it, such as "Delay:N"
     std::string_view help;     // its one line in --help
+    // Its dashed twin ("--delay"), for settings dialogs that write switches only: "--delay 10"
+    // is read as the argument "Delay:10", in its place among the arguments.
+    std::string_view twin;
 };
 
 // The nine keywords, in the order in which they are tested.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +99,11 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
         {{"--fps", std::string(100000, '9')},
          "chromaswirler: --fps: invalid value '" + std::string(60, '9') + "...' (100000 bytes)"},
         {{"--seed=\x1b[31m\xff"}, "chromaswirler: --seed: invalid value '\\x1B[31m\\xFF'"},
+        {{"--delay"}, "chromaswirler: --delay needs a value"},
+        {{"-window-id", "12", "--headless"},
+         "chromaswirler: --window-id cannot be used with --headless"},
+        {{"--root", "--window"}, "chromaswirler: --root cannot be used with --window"},
+        {{"-root=1"}, "chromaswirler: -root takes no value"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -121,6 +127,60 @@ TEST(CommandLineTest, FlagsAndKeywordOptionsInAnyOrder) {
     EXPECT_EQ(cl->start_time.seconds, 30);
     EXPECT_EQ(cl->frames, 4u);
     EXPECT_FALSE(cl->window);
+}
+
+TEST(CommandLineTest, WindowIdsAreReadAsStrtoulWithBaseZeroReadsThem) {
+    struct Case {
+        const char* text;
+        std::optional<unsigned long> id;
+    };
+    const Case cases[] = {
+        {"4194311", 4194311},
+        {"0x400007", 0x400007},
+        {"0X1A", 0x1A},
+        {"017", 15},
+        {"0", 0},
+        {"4294967295", 4294967295ul},
+        {"0xffffffff", 0xffffffff},
+        {"4294967296", {}},
+        {"0x100000000", {}},
+        {"", {}},
+        {"abc", {}},
+        {"-1", {}},
+        {"+1", {}},
+        {" 1", {}},
+        {"1 ", {}},
+        {"0x", {}},
+        {"12abc", {}},
+        {"08", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseWindowId(c.text), c.id) << '"' << c.text << '"';
+    }
+}
+
+TEST(CommandLineTest, ScreensaverDaemonSwitchesWithOneOrTwoDashes) {
+    std::string error;
+    auto cl = ParseCommandLine({"-root", "-install", "-visual", "default", "-mono", "--noinstall",
+                                "-x", "Mirror:2", "-", "--quotes", "Off"},
+                               error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->root);
+    EXPECT_FALSE(cl->window_id);
+    EXPECT_FALSE(cl->fps_given);
+    // A one-dash word that is no switch stays an argument, which no keyword takes.
+    EXPECT_EQ(cl->options, (std::vector<std::string>{"-x", "Mirror:2", "-", "Quotes:Off"}));
+
+    cl = ParseCommandLine({"--root", "-window-id", "0x2a", "--fps", "60"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_FALSE(cl->root);  // the last of the two counts
+    EXPECT_EQ(cl->window_id, 42u);
+    EXPECT_TRUE(cl->fps_given);
+    // Only the daemons' switches and the twins have a one-dash form.
+    cl = ParseCommandLine({"-headless", "-fps"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_FALSE(cl->headless);
+    EXPECT_EQ(cl->options, (std::vector<std::string>{"-headless", "-fps"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "shell/command_line.h"
 
 namespace cs {
 namespace {
@@ -25,6 +26,38 @@ Outcome Read(const std::vector<std::string>& arguments) {
     std::ostringstream messages;
     ReadOptions(arguments, messages);
     return {Settings, OptionError, messages.str()};
+}
+
+// The dashed twins of a keyword argument, as a settings dialog writes them: "Delay:10" is
+// "--delay 10", "-delay 10" and "--delay=10" (the keyword in small letters, without its colon).
+std::vector<std::vector<std::string>> TwinsOf(const std::string& argument) {
+    const std::size_t colon = argument.find(':');
+    std::string name = argument.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string value = argument.substr(colon + 1);
+    return {{"--" + name, value}, {"-" + name, value}, {"--" + name + "=" + value}};
+}
+
+// A twin goes through the same reading as its keyword: the same settings, the same messages.
+void ExpectTwinsReadTheSame(const std::string& argument, const Outcome& keyword) {
+    for (const std::vector<std::string>& twin : TwinsOf(argument)) {
+        SCOPED_TRACE(twin[0]);
+        std::string error;
+        const auto command_line = ParseCommandLine(twin, error);
+        ASSERT_TRUE(command_line) << error;
+        const Outcome o = Read(command_line->options);
+        EXPECT_EQ(o.settings.Delay, keyword.settings.Delay);
+        EXPECT_EQ(o.settings.LPS, keyword.settings.LPS);
+        EXPECT_EQ(o.settings.Mirror, keyword.settings.Mirror);
+        EXPECT_EQ(o.settings.Timer, keyword.settings.Timer);
+        EXPECT_EQ(o.settings.Pattern, keyword.settings.Pattern);
+        EXPECT_EQ(o.settings.Static, keyword.settings.Static);
+        EXPECT_EQ(o.settings.Res, keyword.settings.Res);
+        EXPECT_EQ(o.settings.Palette, keyword.settings.Palette);
+        EXPECT_EQ(o.settings.Quotes, keyword.settings.Quotes);
+        EXPECT_EQ(o.messages, keyword.messages);
+        EXPECT_EQ(o.option_error, keyword.option_error);
+    }
 }
 
 TEST(ReadNumberTest, AcceptsOnlyWholeDecimalNumbers) {
@@ -86,6 +119,7 @@ TEST(ReadOptionsTest, NumberOptionsTakeOnlyTheirCharactersAndTheirRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         const Outcome o = Read({c.argument});
+        ExpectTwinsReadTheSame(c.argument, o);
         EXPECT_EQ(o.settings.Delay, c.delay);
         EXPECT_EQ(o.settings.LPS, c.lps);
         EXPECT_EQ(o.settings.Mirror, c.mirror);
@@ -122,6 +156,7 @@ TEST(ReadOptionsTest, WordOptionsCompareWholeAndCaseSensitive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         const Outcome o = Read({c.argument});
+        ExpectTwinsReadTheSame(c.argument, o);
         EXPECT_EQ(o.settings.Res, c.res);
         EXPECT_EQ(o.settings.Palette, c.palette);
         EXPECT_EQ(o.settings.Quotes, c.quotes);
@@ -139,6 +174,23 @@ TEST(ReadOptionsTest, EveryArgumentIsReadAndMessagesComeInArgumentOrder) {
               "The palette value is incorect\n");
     EXPECT_EQ(o.option_error, "Yes");
     EXPECT_EQ(o.settings.Delay, 5);  // the last good value counts
+    EXPECT_EQ(o.settings.Res, "Low");
+}
+
+TEST(ReadOptionsTest, TwinsAreReadInArgumentOrderWithTheKeywordOptions) {
+    std::string error;
+    const auto command_line =
+        ParseCommandLine({"--static", "300", "Delay:5", "-mirror", "0", "--delay=300", "Res:Low",
+                          "--palette", "x", "--delay", "7", "-window-id", "5", "Delay:6"},
+                         error);
+    ASSERT_TRUE(command_line) << error;
+    const Outcome o = Read(command_line->options);
+    EXPECT_EQ(o.messages,
+              "The static value is incorrect\n"
+              "The mirrors value is incorrect\n"
+              "The delay value is incorrect\n"
+              "The palette value is incorect\n");
+    EXPECT_EQ(o.settings.Delay, 6);  // the last good value counts, twin or keyword
     EXPECT_EQ(o.settings.Res, "Low");
 }
 

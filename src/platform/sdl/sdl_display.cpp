@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/sdl/x11_watch.h"
@@ -55,6 +57,19 @@ void SkipUnreachableWayland() {
         drivers += name;
     }
     if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// Without a session bus to reach, SDL's first use of D-Bus makes libdbus start one of its own
+// (dbus-launch --autolaunch), which outlives the program: a screensaver daemon that starts and
+// kills the program every few minutes would leave one bus daemon behind each time. Nothing of
+// the program needs a bus that nobody else uses, so there is none to start.
+void NoBusToAutolaunch() {
+    if (SDL_getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+    if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
+        const std::string bus = std::string(runtime) + "/bus";
+        if (access(bus.c_str(), F_OK) == 0) return;  // the user's bus, which libdbus finds
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 // SDL falls back to these when there is no screen; their windows are seen by nobody.
@@ -174,6 +189,17 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplayOptions& options, std:
     // The ending signals are the program's own (termination.h): they end the run wherever it
     // waits, a file being written included, which SDL's handlers alone would not.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The picture is no video that the user watches: SDL's default of keeping the screen saver
+    // and the locker away while a window is shown would keep a screen from ever locking.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    NoBusToAutolaunch();
+    if (options.host) {
+        // A window ID is an X11 window's: only SDL's X11 driver can draw into it.
+        if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        std::unique_ptr<SdlDisplay> display(new SdlDisplay());
+        if (!display->OpenHostWindow(*options.host, error)) return nullptr;
+        return display;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL cannot start its video: ") + SDL_GetError();
         SDL_Quit();
@@ -208,6 +234,45 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplayOptions& options, std:
     display->pixel_format_ = ChooseTextureFormat(display->window_, display->renderer_);
     display->layout_ = LayoutOf(display->pixel_format_);
     return display;
+}
+
+bool SdlDisplay::OpenHostWindow(const HostWindowRequest& request, std::string& error) {
+    // The window is looked for before SDL takes it: SDL reads a missing window's attributes
+    // without asking whether that worked.
+    const std::optional<unsigned long> host = FindHostWindow(request, error);
+    if (!host) return false;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL cannot start its video: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11") {
+        error = "drawing into a window by its ID needs SDL's x11 video driver";
+        SDL_Quit();
+        return false;
+    }
+    // A lost X server ends a host-window run as it ends a window's: what is owed is written.
+    WatchX11Connection();
+    window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(*host));
+    if (window_ == nullptr) {
+        error = std::string("SDL cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+    host_ = *host;
+    WatchHostWindow(window_, host_);
+    fullscreen_ = false;
+    // SDL's software renderer writes into the window through shared memory; an OpenGL one
+    // would change the window's own state, which is not ours to change.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, RenderDriverIndex("software"), SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        error = std::string("SDL cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    pixel_format_ = ChooseTextureFormat(window_, renderer_);
+    layout_ = LayoutOf(pixel_format_);
+    return true;
 }
 
 bool SdlDisplay::CreateRenderer(const DisplayOptions& options, std::string& error) {
@@ -254,7 +319,8 @@ bool SdlDisplay::CreateRenderer(const DisplayOptions& options, std::string& erro
 SdlDisplay::~SdlDisplay() {
     ReleaseTextures();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);  // a host window itself stays
+    if (host_ != 0) FinishWithHostWindow();
     SettleX11Errors(x11_display_);
     SDL_Quit();
 }
@@ -268,6 +334,11 @@ void SdlDisplay::ReleaseTextures() {
 
 void SdlDisplay::Show() {
     if (shown_) return;
+    if (host_ != 0) {
+        shown_ = true;
+        Invalidate();
+        return;
+    }
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -276,6 +347,7 @@ void SdlDisplay::Show() {
 }
 
 void SdlDisplay::ToggleFullScreen() {
+    if (host_ != 0) return;  // the window is its owner's
     fullscreen_ = !fullscreen_;
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     SDL_Rect bounds;

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/presentation.h"
+#include "platform/sdl/sdl_host_window.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -23,6 +25,8 @@ struct DisplayOptions {
     // Size of the window when not full screen; 0 picks one from the desktop.
     int window_width = 0;
     int window_height = 0;
+    // Draw into a window that another program owns instead (see sdl_host_window.h).
+    std::optional<HostWindowRequest> host;
 };
 
 class SdlDisplay {
@@ -36,8 +40,10 @@ class SdlDisplay {
     SdlDisplay(const SdlDisplay&) = delete;
     SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-    // Shows the window (full screen or not, as opened). Until then nothing is presented.
+    // Shows the window (full screen or not, as opened). Until then nothing is presented. A
+    // host window is never shown or raised: it only starts to be drawn into.
     void Show();
+    bool InHostWindow() const { return host_ != 0; }
     bool Shown() const { return shown_; }
     void ToggleFullScreen();
 
@@ -56,6 +62,7 @@ class SdlDisplay {
   private:
     SdlDisplay() = default;
     bool CreateRenderer(const DisplayOptions& options, std::string& error);
+    bool OpenHostWindow(const HostWindowRequest& request, std::string& error);
     SDL_Texture* TextureFor(int width, int height);
     void ReleaseTextures();
 
@@ -69,6 +76,7 @@ class SdlDisplay {
     PixelLayout layout_;
     bool fullscreen_ = true;
     bool shown_ = false;
+    unsigned long host_ = 0;  // the X11 window drawn into, if another program owns it
     ShownState shown_state_;
 };
 

@@ -101,6 +101,7 @@ class SdlMachine final : public Machine {
         display.renderer = options.renderer;
         display.window_width = options.window_width;
         display.window_height = options.window_height;
+        display.host = options.host;
         return display;
     }
 
@@ -110,7 +111,8 @@ class SdlMachine final : public Machine {
         display_ = SdlDisplay::Open(display_options_, error);
         if (!display_) throw DisplayUnavailable(error);
         clock_ = RefreshClock(std::chrono::steady_clock::now(), display_->RefreshRate());
-        SDL_StartTextInput();
+        // In a host window the keys are its owner's (a locker reads the password from them).
+        if (!display_->InHostWindow()) SDL_StartTextInput();
     }
 
     // Takes in the events, ends the run if it has to end, and shows the picture if a refresh
@@ -120,8 +122,10 @@ class SdlMachine final : public Machine {
         if (!display_) return;
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
-        // A window destroyed from outside is a window closed.
+        // A window destroyed from outside is a window closed; a host window taken away
+        // ends the run quietly as well.
         if (X11WindowLost()) end_ = true;
+        if (display_->InHostWindow() && HostWindowGone()) end_ = true;
         if (end_) {
             RequestEnd();
             throw RunEnded();
@@ -160,7 +164,11 @@ class SdlMachine final : public Machine {
             case SDL_RENDER_DEVICE_RESET:
                 display_->Invalidate();
                 break;
+            case SDL_SYSWMEVENT:  // only asked for in a host window
+                if (HostWindowGone(event)) end_ = true;
+                break;
             case SDL_KEYDOWN: {
+                if (display_->InHostWindow()) break;
                 const SDL_Keysym& key = event.key.keysym;
                 if (IsFullScreenToggle(key.sym, key.mod)) {
                     if (!event.key.repeat) display_->ToggleFullScreen();
@@ -171,6 +179,7 @@ class SdlMachine final : public Machine {
                 break;
             }
             case SDL_TEXTINPUT:
+                if (display_->InHostWindow()) break;
                 for (char c : PcCharactersOfText(event.text.text)) {
                     Keys().Press(std::string_view(&c, 1));
                 }

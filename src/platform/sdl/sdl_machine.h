@@ -5,9 +5,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/sdl/sdl_host_window.h"
 
 namespace platform {
 
@@ -21,6 +23,9 @@ struct SdlOptions {
     // Size of the window when not full screen; 0 picks one that suits the desktop.
     int window_width = 0;
     int window_height = 0;
+    // Draw into a window that another program owns (a screensaver daemon's): no window of
+    // our own, no keys, and the run ends quietly when the owner destroys the window.
+    std::optional<HostWindowRequest> host;
 };
 
 // The machine in an SDL window. SDL and the window start at the first switch to graphics,

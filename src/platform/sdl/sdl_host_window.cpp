@@ -1,0 +1,147 @@
+#include "platform/sdl/sdl_host_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+std::atomic<unsigned long> g_host{0};
+std::atomic<bool> g_host_gone{false};
+XErrorHandler g_previous_handler = nullptr;
+Display* g_display = nullptr;  // SDL's connection, which draws into the host window
+
+bool IsAboutGoneWindow(const XErrorEvent& e, unsigned long window) {
+    return (e.error_code == BadWindow || e.error_code == BadDrawable) && e.resourceid == window;
+}
+
+int OnXError(Display* display, XErrorEvent* e) {
+    if (IsAboutGoneWindow(*e, g_host.load())) {
+        g_host_gone.store(true);
+        return 0;
+    }
+    // When a daemon takes its window away, the last requests about it fail one after the
+    // other: SDL asks about windows around it that are gone too (or about None), and a
+    // drawing context made for the gone window was never made, so freeing it fails (BadGC).
+    // None of that is a reason to stop the program.
+    if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadGC) {
+        return 0;
+    }
+    return g_previous_handler != nullptr ? g_previous_handler(display, e) : 0;
+}
+
+// The window IDs that XSCREENSAVER_WINDOW holds: "0x1a00007" from the daemon, decimal from
+// others.
+std::optional<unsigned long> ParseId(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    unsigned long value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return {};
+    return value;
+}
+
+std::string Hex(unsigned long id) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, id, 16);
+    return "0x" + std::string(text, end);
+}
+
+// Whether the window exists: its attributes can be read. The error a missing window causes
+// is taken in here, on this connection of our own, and goes nowhere else.
+bool WindowExists(Display* display, unsigned long window) {
+    static std::atomic<bool> failed;
+    failed.store(false);
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+        failed.store(true);
+        return 0;
+    });
+    XWindowAttributes attributes;
+    const Status status = XGetWindowAttributes(display, window, &attributes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return status != 0 && !failed.load();
+}
+
+Display* DisplayOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+}  // namespace
+
+std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, std::string& error) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        const char* name = std::getenv("DISPLAY");
+        error = std::string("cannot reach the X display '") + (name ? name : "") +
+                "' to draw into a window there";
+        return {};
+    }
+    std::optional<unsigned long> window;
+    std::string named;
+    if (request.root) {
+        if (const char* variable = std::getenv("XSCREENSAVER_WINDOW")) {
+            window = ParseId(variable);
+            if (!window)
+                error = std::string("XSCREENSAVER_WINDOW is no window ID: '") + variable + "'";
+            named = "the window in XSCREENSAVER_WINDOW, ";
+        } else {
+            window = DefaultRootWindow(display);
+        }
+    } else {
+        window = request.id;
+    }
+    if (window && !WindowExists(display, *window)) {
+        error = "there is no window " + named + Hex(*window) + " (" + std::to_string(*window) +
+                ") on the X display '" + DisplayString(display) + "'";
+        window.reset();
+    }
+    XCloseDisplay(display);
+    return window;
+}
+
+void WatchHostWindow(SDL_Window* window, unsigned long host) {
+    g_host.store(host);
+    g_host_gone.store(false);
+    g_previous_handler = XSetErrorHandler(OnXError);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    g_display = DisplayOf(window);
+    if (g_display != nullptr) {
+        // Only these two: neither is one that a single client may hold.
+        XSelectInput(g_display, host, StructureNotifyMask | ExposureMask);
+        XFlush(g_display);
+    }
+}
+
+bool HostWindowGone(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && x.xdestroywindow.window == g_host.load();
+}
+
+bool HostWindowGone() {
+    return g_host_gone.load();
+}
+
+void FinishWithHostWindow() {
+    if (g_display != nullptr) XSync(g_display, False);
+    g_display = nullptr;
+}
+
+}  // namespace platform

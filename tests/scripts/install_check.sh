@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The install: `cmake --install` under a DESTDIR with any prefix puts exactly the expected
+# files in place, each valid for its own validator; without the screensaver parts there are
+# none of them; the Debian package has its dependencies and installs, runs and removes cleanly
+# with dpkg (as root).
+# Usage: install_check.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+source "$here/lib.sh"
+work=$(mktemp -d)
+trap 'cmake -DCHROMASWIRLER_SCREENSAVER=ON "$build" >/dev/null; rm -rf "$work"' EXIT
+
+appid=$(sed -n 's/^CHROMASWIRLER_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+expected_files() {
+  local p=$1 with_saver=$2
+  printf '%s\n' "$p/bin/chromaswirler" \
+    "$p/share/man/man6/chromaswirler.6.gz" \
+    "$p/share/applications/chromaswirler.desktop" \
+    "$p/share/metainfo/$appid.metainfo.xml" \
+    "$p/share/icons/hicolor/48x48/apps/chromaswirler.png" \
+    "$p/share/icons/hicolor/128x128/apps/chromaswirler.png" \
+    "$p/share/icons/hicolor/256x256/apps/chromaswirler.png" \
+    "$p/share/doc/chromaswirler/copyright" \
+    "$p/share/doc/chromaswirler/changelog.Debian.gz"
+  if [[ $with_saver == 1 ]]; then
+    printf '%s\n' "$p/libexec/xscreensaver/chromaswirler" \
+      "$p/share/xscreensaver/config/chromaswirler.xml" \
+      "$p/share/applications/screensavers/chromaswirler.desktop"
+  fi
+}
+installed_files() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\.||' | sort); }
+
+echo "-- cmake --install under DESTDIR, prefix /usr"
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
+diff <(expected_files /usr 1 | sort) <(installed_files "$work/root") ||
+  fail "the installed files differ from the expected ones (< expected, > installed)"
+r="$work/root/usr"
+[[ $(readlink -f "$r/libexec/xscreensaver/chromaswirler") == "$r/bin/chromaswirler" ]] ||
+  fail "the hack link does not lead to the program: $(readlink "$r/libexec/xscreensaver/chromaswirler")"
+"$r/libexec/xscreensaver/chromaswirler" --version | grep -qx "Chromaswirler v5" ||
+  fail "the program does not run through the hack link"
+desktop-file-validate "$r/share/applications/chromaswirler.desktop"
+# Its only hint: Screensaver is no main menu category, which is what keeps it out of menus.
+[[ -z $(desktop-file-validate "$r/share/applications/screensavers/chromaswirler.desktop" | grep -v ": hint: ") ]] ||
+  fail "the screensaver entry does not validate"
+grep -qx 'Categories=Graphics;' "$r/share/applications/chromaswirler.desktop" || fail "Categories"
+grep -qx 'Categories=Screensaver;' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "Categories"
+grep -qx 'OnlyShowIn=MATE;XFCE;' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "OnlyShowIn"
+grep -q '^Exec=chromaswirler --root$' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "Exec"
+appstreamcli validate --no-net "$r/share/metainfo/$appid.metainfo.xml" >/dev/null ||
+  fail "$(appstreamcli validate --no-net "$r/share/metainfo/$appid.metainfo.xml")"
+xmllint --noout "$r/share/xscreensaver/config/chromaswirler.xml"
+gunzip -c "$r/share/man/man6/chromaswirler.6.gz" >"$work/chromaswirler.6"
+[[ -z $(mandoc -Tlint "$work/chromaswirler.6") ]] || fail "mandoc: $(mandoc -Tlint "$work/chromaswirler.6")"
+[[ -z $(groff -man -ww -z "$work/chromaswirler.6" 2>&1) ]] || fail "groff: $(groff -man -ww -z "$work/chromaswirler.6" 2>&1)"
+# gzip -9n: no file name and no time stamp inside, so that builds are reproducible.
+[[ $(od -An -tx1 -j3 -N5 "$r/share/man/man6/chromaswirler.6.gz" | tr -d ' ') == 0000000000 ]] ||
+  fail "the manual page is compressed with a name or a time stamp"
+for size in 48 128 256; do
+  file "$r/share/icons/hicolor/${size}x${size}/apps/chromaswirler.png" | grep -q "PNG image data, $size x $size" ||
+    fail "icon $size is not a $size x $size PNG"
+done
+
+echo "-- without the screensaver parts, prefix /opt/chromaswirler"
+cmake -DCHROMASWIRLER_SCREENSAVER=OFF "$build" >/dev/null
+DESTDIR="$work/opt" cmake --install "$build" --prefix /opt/chromaswirler >/dev/null
+diff <(expected_files /opt/chromaswirler 0 | sort) <(installed_files "$work/opt") ||
+  fail "the installed files differ without the screensaver parts"
+cmake -DCHROMASWIRLER_SCREENSAVER=ON "$build" >/dev/null
+
+echo "-- Debian package"
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
+deb=$(ls "$work"/chromaswirler_*.deb)
+dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\.||' | sort >"$work/deb-files"
+diff <(expected_files /usr 1 | sort) "$work/deb-files" || fail "the package's files differ"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsdl2 libpng16 libx11 libc6; do
+  [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+lintian --fail-on error "$deb" | tee "$work/lintian" || fail "lintian reports errors"
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "-- not root: the package is not installed with dpkg here"
+  exit 0
+fi
+if dpkg-query -W -f='${Status}' chromaswirler 2>/dev/null | grep -q "install ok installed"; then
+  fail "a chromaswirler package is installed already; not touching it"
+fi
+# Other installs may hold dpkg's lock for a while.
+dpkg_retry() {
+  for _ in $(seq 60); do
+    if dpkg "$@" 2>"$work/dpkg.err"; then return 0; fi
+    grep -q "lock" "$work/dpkg.err" || { cat "$work/dpkg.err" >&2; return 1; }
+    sleep 5
+  done
+  return 1
+}
+echo "-- dpkg -i, run, dpkg -r"
+dpkg_retry -i "$deb" >/dev/null || fail "dpkg -i failed"
+dpkg -L chromaswirler >"$work/listed"
+[[ $(/usr/bin/chromaswirler --version) == "Chromaswirler v5" ]] || fail "/usr/bin/chromaswirler --version"
+[[ $(/usr/libexec/xscreensaver/chromaswirler --version) == "Chromaswirler v5" ]] || fail "the hack link"
+dpkg_retry -r chromaswirler >/dev/null || fail "dpkg -r failed"
+left=$(while read -r f; do [[ -e $f && ! -d $f ]] && echo "$f"; done <"$work/listed" || true)
+[[ -z $left ]] || fail "left behind after dpkg -r: $left"
+if dpkg-query -W -f='${Status}' chromaswirler 2>/dev/null | grep -q "install ok installed"; then
+  fail "the package is still installed"
+fi
+echo "install checks passed"
