@@ -3,11 +3,13 @@
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
 
-run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev console-setup-linux)
+run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
+  console-setup-linux)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps clang-format
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data x11-utils desktop-file-utils appstream libxml2-utils dbus
-  lintian mandoc groff-base file util-linux passwd dpkg-dev)
+  lintian mandoc groff-base file util-linux passwd dpkg-dev
+  gifsicle python3-pil)
 
 wanted=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then wanted+=("${test_packages[@]}"); fi

@@ -1,0 +1,155 @@
+#include "export/gif_recorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cs {
+
+namespace {
+
+// A delay too long for one frame is split into pieces of this length and a rest that is
+// never shorter than the shortest delay browsers honour.
+constexpr std::uint64_t kSplitPiece = 60000;
+
+}  // namespace
+
+GifRecorder::GifRecorder(GifByteSink sink, const GifRecorderOptions& options)
+    : writer_(std::move(sink), options.shape),
+      wait_when_behind_(options.wait_when_behind),
+      slots_(std::max<std::size_t>(options.queue_frames, 2)) {
+    encoder_ = std::thread([this] { Encode(); });
+}
+
+GifRecorder::~GifRecorder() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (encoder_.joinable()) encoder_.join();
+}
+
+void GifRecorder::FrameShown(const std::uint8_t* indices, const platform::Registers& registers,
+                             std::uint64_t microseconds) {
+    const std::optional<std::uint64_t> at = timing_.FrameShown(microseconds);
+    if (!at) return;
+    std::size_t index = 0;
+    {
+        std::unique_lock lock(mutex_);
+        if (failed_ || end_at_) return;
+        if (count_ == slots_.size()) {
+            if (!wait_when_behind_) {
+                // The frame before it lasts until the next frame that finds room.
+                ++dropped_behind_;
+                return;
+            }
+            changed_.wait(lock, [this] { return count_ < slots_.size() || failed_; });
+            if (failed_) return;
+        }
+        index = (first_ + count_) % slots_.size();
+    }
+    // Only this thread fills free slots, and the encoder does not look at one before it is
+    // counted: the copy needs no lock.
+    Slot& slot = slots_[index];
+    std::memcpy(slot.indices.data(), indices, platform::kScreenBytes);
+    slot.registers = registers;
+    slot.at = *at;
+    {
+        std::lock_guard lock(mutex_);
+        ++count_;
+    }
+    changed_.notify_all();
+}
+
+void GifRecorder::FramesEnded(std::uint64_t microseconds) {
+    timing_.FramesEnded(microseconds);
+}
+
+bool GifRecorder::Finish(std::uint64_t microseconds) {
+    const std::uint64_t end = timing_.End(microseconds).value_or(0);
+    {
+        std::unique_lock lock(mutex_);
+        if (!finished_) {
+            end_at_ = end;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return done_; });
+            finished_ = true;
+        }
+    }
+    if (encoder_.joinable()) encoder_.join();
+    return !Failed();
+}
+
+bool GifRecorder::Failed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+}
+
+std::string GifRecorder::Error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+unsigned long GifRecorder::FramesWritten() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+unsigned long GifRecorder::FramesDroppedBehind() const {
+    std::lock_guard lock(mutex_);
+    return dropped_behind_;
+}
+
+bool GifRecorder::WriteHeld(const Slot& held, std::uint64_t to) {
+    std::uint64_t left = to > held.at ? to - held.at : 0;
+    while (left > kLongestGifDelay) {
+        if (!writer_.AddFrame(held.indices.data(), held.registers,
+                              static_cast<unsigned>(kSplitPiece))) {
+            return false;
+        }
+        left -= kSplitPiece;
+        std::lock_guard lock(mutex_);
+        ++written_;
+    }
+    if (!writer_.AddFrame(held.indices.data(), held.registers, static_cast<unsigned>(left))) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    ++written_;
+    return true;
+}
+
+void GifRecorder::Encode() {
+    bool ok = writer_.Begin();
+    std::unique_lock lock(mutex_);
+    while (ok) {
+        // A frame is written once its successor is known (its delay is the distance to it),
+        // or at the end.
+        changed_.wait(lock, [this] { return stop_ || end_at_ || count_ >= 2; });
+        if (stop_) break;
+        if (count_ == 0) {
+            // The end, with every frame written.
+            lock.unlock();
+            ok = writer_.Finish();
+            lock.lock();
+            break;
+        }
+        const Slot& held = slots_[first_];
+        const std::uint64_t to = count_ >= 2 ? slots_[(first_ + 1) % slots_.size()].at : *end_at_;
+        lock.unlock();
+        ok = WriteHeld(held, to);
+        lock.lock();
+        first_ = (first_ + 1) % slots_.size();
+        --count_;
+        changed_.notify_all();
+    }
+    if (!ok) {
+        failed_ = true;
+        error_ = writer_.Error();
+        count_ = 0;
+    }
+    done_ = true;
+    changed_.notify_all();
+}
+
+}  // namespace cs

@@ -1,0 +1,95 @@
+// A recording of the display as it runs: the frames it shows go to an animated GIF with the
+// timing they had on screen (gif_timing.h), encoded by a thread of their own so that the
+// display never waits for the encoder or the disk.
+//
+// The recorder holds copies of the frames it has not yet encoded, at most a fixed number. A
+// window's display must keep its pace: when that many are waiting (a slow disk), a new frame
+// is dropped and the frame before it simply lasts longer. A headless run instead waits for
+// the encoder, so that its file is the same on every run whatever the machine's speed.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "export/gif_timing.h"
+#include "export/gif_writer.h"
+#include "platform/machine.h"
+
+namespace cs {
+
+struct GifRecorderOptions {
+    GifShape shape;
+    // True: wait for the encoder when it is behind (headless, reproducible). False: drop the
+    // frame instead (a window, which must keep its pace).
+    bool wait_when_behind = true;
+    // Frames that may wait for the encoder.
+    std::size_t queue_frames = 64;
+};
+
+class GifRecorder {
+  public:
+    // Starts the encoder thread, which writes the file's beginning at once.
+    GifRecorder(GifByteSink sink, const GifRecorderOptions& options);
+    // Abandons an unfinished recording (the bytes given to the sink are then incomplete).
+    ~GifRecorder();
+    GifRecorder(const GifRecorder&) = delete;
+    GifRecorder& operator=(const GifRecorder&) = delete;
+
+    // The display cycle showed this picture (320 x 200 indices) through these registers at
+    // `microseconds` of the machine's clock.
+    void FrameShown(const std::uint8_t* indices, const platform::Registers& registers,
+                    std::uint64_t microseconds);
+    // The display cycle shows no frames until its next cycle.
+    void FramesEnded(std::uint64_t microseconds);
+    // Ends the recording at `microseconds`: waits until every frame is encoded and the file
+    // is complete. False if a write failed, with the reason in Error().
+    bool Finish(std::uint64_t microseconds);
+
+    // Whether a write has failed; the recording then stops taking frames.
+    bool Failed() const;
+    std::string Error() const;
+    // Frames written to the file, and frames dropped because the encoder was behind.
+    unsigned long FramesWritten() const;
+    unsigned long FramesDroppedBehind() const;
+
+  private:
+    struct Slot {
+        std::array<std::uint8_t, platform::kScreenBytes> indices;
+        platform::Registers registers;
+        std::uint64_t at = 0;  // start on the time line, in hundredths
+    };
+
+    void Encode();
+    // Writes the held frame to last from `from` to `to` hundredths; a delay too long for one
+    // frame is split over repeats of the frame.
+    bool WriteHeld(const Slot& held, std::uint64_t to);
+
+    GifWriter writer_;
+    GifTiming timing_;
+    bool wait_when_behind_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Slot> slots_;
+    std::size_t first_ = 0;  // oldest waiting slot
+    std::size_t count_ = 0;  // waiting slots
+    std::optional<std::uint64_t> end_at_;
+    bool stop_ = false;
+    bool failed_ = false;
+    bool done_ = false;
+    std::string error_;
+    unsigned long written_ = 0;
+    unsigned long dropped_behind_ = 0;
+    bool finished_ = false;
+
+    std::thread encoder_;  // last: started once everything above exists
+};
+
+}  // namespace cs

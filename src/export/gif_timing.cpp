@@ -1,0 +1,40 @@
+#include "export/gif_timing.h"
+
+#include <algorithm>
+
+namespace cs {
+
+std::optional<std::uint64_t> GifTiming::FrameShown(std::uint64_t microseconds) {
+    if (shown_at_) {
+        const std::uint64_t length = microseconds - std::min(microseconds, *shown_at_);
+        line_us_ += length;
+        previous_length_us_ = length;
+    }
+    shown_at_ = microseconds;
+
+    if (kept_at_ && line_us_ < (*kept_at_ + 1) * kMicrosecondsPerHundredth) return std::nullopt;
+    const std::uint64_t at = kept_at_
+                                 ? std::max(NearestHundredth(line_us_), *kept_at_ + kShortestDelay)
+                                 : NearestHundredth(line_us_);
+    kept_at_ = at;
+    return at;
+}
+
+void GifTiming::FramesEnded(std::uint64_t microseconds) {
+    if (!shown_at_) return;
+    // The last frame stood until now, but the wait before the next frame of a running cycle
+    // comes after the drawing of that frame: a cycle ended by a key or the frame limit cut its
+    // last frame short. It is held as long as the frame before it.
+    const std::uint64_t stood = microseconds - std::min(microseconds, *shown_at_);
+    line_us_ += std::max(stood, previous_length_us_.value_or(0));
+    shown_at_.reset();
+    previous_length_us_.reset();
+}
+
+std::optional<std::uint64_t> GifTiming::End(std::uint64_t microseconds) {
+    FramesEnded(microseconds);
+    if (!kept_at_) return std::nullopt;
+    return std::max(NearestHundredth(line_us_), *kept_at_ + kShortestDelay);
+}
+
+}  // namespace cs

@@ -1,0 +1,142 @@
+#include "export/gif_timing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace cs {
+namespace {
+
+constexpr std::optional<std::uint64_t> kDropped = std::nullopt;
+
+// Frames shown at these clock times, one cycle, ended by the frame limit right after the
+// last one: where each lands (or that it is dropped) and the end.
+struct EvenCase {
+    const char* name;
+    std::uint64_t interval_us;
+    std::vector<std::optional<std::uint64_t>> positions;
+    std::uint64_t end;
+};
+
+TEST(GifTimingTest, EvenFrameRatesLandOnTheNearestFreeHundredth) {
+    const std::vector<EvenCase> cases = {
+        // 50 a second: every frame two hundredths.
+        {"50 fps", 20000, {0, 2, 4, 6, 8}, 10},
+        // 30 a second (the pacer rounds 1/30 s up to 33,334 us): 3.33 hundredths each, so
+        // 0, 3.33, 6.67, 10.0, 13.33, 16.67 round to 0, 3, 7, 10, 13, 17; the end is 20.0.
+        {"30 fps", 33334, {0, 3, 7, 10, 13, 17}, 20},
+        // 60 a second: 1.67 hundredths each. 3.33 rounds to 3 but the frame before is at 2,
+        // so 4; 6.67 is less than one hundredth after 6: dropped. One frame in six goes,
+        // every delay is 2, and the 12 frames' 20.0 hundredths end at 20.
+        {"60 fps", 16667, {0, 2, 4, 6, kDropped, 8, 10, 12, 14, 16, kDropped, 18}, 20},
+        // 1.6 s a frame (Delay 10, mode 1 at High).
+        {"slow frames", 1600000, {0, 160, 320}, 480},
+    };
+    for (const EvenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifTiming timing;
+        std::uint64_t clock = 5000000;  // any origin
+        for (const auto& expected : c.positions) {
+            EXPECT_EQ(timing.FrameShown(clock), expected);
+            clock += c.interval_us;
+        }
+        const std::uint64_t last_shown = clock - c.interval_us;
+        // The frame limit ends the run at the moment of the last frame: it is held as long
+        // as the frame before it.
+        EXPECT_EQ(timing.End(last_shown), c.end);
+    }
+}
+
+TEST(GifTimingTest, TheTimeBetweenCyclesIsLeftOut) {
+    GifTiming timing;
+    // A cycle of three frames at 50 a second, ended by a key 5 ms after its last frame: the
+    // last frame is held 20 ms like the one before.
+    EXPECT_EQ(timing.FrameShown(1000000), 0u);
+    EXPECT_EQ(timing.FrameShown(1020000), 2u);
+    EXPECT_EQ(timing.FrameShown(1040000), 4u);
+    timing.FramesEnded(1045000);
+    // Nine seconds of field computation and a text screen; the next cycle follows at 6.
+    EXPECT_EQ(timing.FrameShown(10000000), 6u);
+    EXPECT_EQ(timing.FrameShown(10030000), 9u);
+    timing.FramesEnded(10031000);
+    EXPECT_EQ(timing.End(99000000), 12u);
+}
+
+TEST(GifTimingTest, AOneFrameCycleLastsAsLongAsItStood) {
+    GifTiming timing;
+    // Timer 0: every cycle shows one frame, paced to 60 a second before the cycle ends.
+    EXPECT_EQ(timing.FrameShown(0), 0u);
+    timing.FramesEnded(16667);
+    EXPECT_EQ(timing.FrameShown(3000000), 2u);  // 1.67 rounds to 2
+    timing.FramesEnded(3016667);
+    EXPECT_EQ(timing.FrameShown(6000000), 4u);  // 3.33 rounds to 3, but 2 after the last
+    timing.FramesEnded(6016667);
+    EXPECT_EQ(timing.End(7000000), 6u);  // 5.0
+}
+
+TEST(GifTimingTest, NoTimeAtAllKeepsTheFirstFrameForTheShortestDelay) {
+    // A headless run at --fps 0 with Delay 0: the virtual clock stands still.
+    GifTiming timing;
+    EXPECT_EQ(timing.FrameShown(42), 0u);
+    EXPECT_EQ(timing.FrameShown(42), kDropped);
+    EXPECT_EQ(timing.FrameShown(42), kDropped);
+    EXPECT_EQ(timing.End(42), 2u);
+}
+
+TEST(GifTimingTest, NothingShownNothingKept) {
+    GifTiming timing;
+    timing.FramesEnded(100);
+    EXPECT_EQ(timing.End(200), std::nullopt);
+}
+
+TEST(GifTimingTest, KeptFramesStayCloseToTheirMomentAndTheTotalToTheDisplaysTime) {
+    // Frames of random lengths in random cycles: every kept frame starts within half a
+    // hundredth before and one after its moment on the gap-free time line, is at least two
+    // hundredths after the one before, and the end is within one hundredth of the total.
+    std::mt19937_64 random(7);
+    for (int run = 0; run < 50; ++run) {
+        GifTiming timing;
+        std::uint64_t clock = random() % 1000000;
+        std::uint64_t line = 0;  // the display's time without gaps, worked out here
+        std::optional<std::uint64_t> last_kept;
+        const int cycles = 1 + static_cast<int>(random() % 4);
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            const int frames = 2 + static_cast<int>(random() % 60);
+            const std::uint64_t scale = 1 + random() % 60000;  // up to 60 ms a frame
+            std::uint64_t length = 0;
+            for (int f = 0; f < frames; ++f) {
+                if (f > 0) {
+                    length = random() % scale;
+                    clock += length;
+                    line += length;
+                }
+                const auto at = timing.FrameShown(clock);
+                if (at) {
+                    EXPECT_GE(static_cast<double>(*at) * 10000, static_cast<double>(line) - 5000);
+                    EXPECT_LE(static_cast<double>(*at) * 10000, static_cast<double>(line) + 10000);
+                    if (last_kept) {
+                        EXPECT_GE(*at, *last_kept + 2);
+                    }
+                    last_kept = at;
+                }
+            }
+            // Ended right after the last frame: held as long as the one before.
+            timing.FramesEnded(clock);
+            line += length;
+            clock += 5000000;  // the gap
+        }
+        const auto end = timing.End(clock);
+        ASSERT_TRUE(end);
+        EXPECT_GE(*end, *last_kept + 2);
+        EXPECT_LE(static_cast<double>(*end) * 10000,
+                  std::max(static_cast<double>(line) + 10000,
+                           static_cast<double>(*last_kept + 2) * 10000));
+        EXPECT_GE(static_cast<double>(*end) * 10000, static_cast<double>(line) - 5000);
+    }
+}
+
+}  // namespace
+}  // namespace cs

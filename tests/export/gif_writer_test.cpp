@@ -1,0 +1,220 @@
+#include "export/gif_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/gif_decode.h"
+#include "export/gif_recorder.h"
+
+namespace cs {
+namespace {
+
+using testing::DecodedGif;
+using testing::DecodeGif;
+using testing::ExpectedColours;
+
+// A picture that uses every index, different from row to row and column to column.
+std::vector<std::uint8_t> TestPicture(int seed) {
+    std::vector<std::uint8_t> picture(platform::kScreenBytes);
+    for (int y = 0; y < platform::kScreenHeight; ++y) {
+        for (int x = 0; x < platform::kScreenWidth; ++x) {
+            picture[static_cast<std::size_t>(y * platform::kScreenWidth + x)] =
+                static_cast<std::uint8_t>(x * 7 + y * 13 + seed * 31 + (x * y) % 5);
+        }
+    }
+    return picture;
+}
+
+platform::Registers TestRegisters(int seed) {
+    platform::Registers registers;
+    for (int i = 0; i < platform::kRegisterCount; ++i) {
+        registers[i] = {static_cast<std::uint8_t>((i + seed) % 64),
+                        static_cast<std::uint8_t>((i * 3 + seed) % 64),
+                        static_cast<std::uint8_t>((255 - i + seed * 5) % 64)};
+    }
+    return registers;
+}
+
+GifByteSink IntoString(std::string& bytes) {
+    return [&bytes](const std::uint8_t* data, std::size_t count) {
+        bytes.append(reinterpret_cast<const char*>(data), count);
+        return true;
+    };
+}
+
+TEST(GifWriterTest, FramesKeepTheirIndicesColoursAndDelaysAndTheFileLoops) {
+    std::string bytes;
+    GifWriter writer(IntoString(bytes), GifShape::Exact());
+    ASSERT_TRUE(writer.Begin());
+    const std::vector<unsigned> delays = {2, 3, 65535};
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_TRUE(writer.AddFrame(TestPicture(f).data(), TestRegisters(f),
+                                    delays[static_cast<std::size_t>(f)]));
+    }
+    ASSERT_TRUE(writer.Finish());
+
+    const DecodedGif gif = DecodeGif(bytes);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    EXPECT_EQ(gif.version, "GIF89a");
+    EXPECT_EQ(gif.width, 320);
+    EXPECT_EQ(gif.height, 200);
+    EXPECT_TRUE(gif.loops_forever);
+    EXPECT_FALSE(gif.has_global_colours);
+    ASSERT_EQ(gif.frames.size(), 3u);
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        const auto& frame = gif.frames[static_cast<std::size_t>(f)];
+        EXPECT_EQ(frame.width, 320);
+        EXPECT_EQ(frame.height, 200);
+        EXPECT_EQ(frame.indices, TestPicture(f));
+        EXPECT_EQ(frame.colours, ExpectedColours(TestRegisters(f)));
+        EXPECT_EQ(frame.delay, static_cast<int>(delays[static_cast<std::size_t>(f)]));
+    }
+    // The widening of the extremes, by hand: 0 stays 0 and 63 is full.
+    EXPECT_EQ(ExpectedColours(TestRegisters(0))[63][0], 255);
+    EXPECT_EQ(ExpectedColours(TestRegisters(0))[0][0], 0);
+}
+
+TEST(GifWriterTest, TheFourThreeFormsRepeatEveryScreenPixelAsItsBlock) {
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        std::string bytes;
+        const GifShape shape = GifShape::FourThree(n);
+        GifWriter writer(IntoString(bytes), shape);
+        ASSERT_TRUE(writer.Begin());
+        const std::vector<std::uint8_t> picture = TestPicture(4);
+        ASSERT_TRUE(writer.AddFrame(picture.data(), TestRegisters(4), 2));
+        ASSERT_TRUE(writer.Finish());
+        const DecodedGif gif = DecodeGif(bytes);
+        ASSERT_TRUE(gif.ok) << gif.error;
+        ASSERT_EQ(gif.width, 320 * n);
+        ASSERT_EQ(gif.height, 240 * n);
+        ASSERT_EQ(gif.frames.size(), 1u);
+        const auto& indices = gif.frames[0].indices;
+        // Every Screen pixel becomes a block n wide and 1.2 n tall (on average): counting
+        // the recorded rows of each Screen row gives 240 n rows in all, each Screen row at
+        // least once, in order.
+        std::vector<int> rows_of(200, 0);
+        for (int y = 0; y < 240 * n; ++y) {
+            // The Screen row that a recorded row shows is the one whose pixels it repeats.
+            int found = -1;
+            for (int sy = 0; sy < 200 && found < 0; ++sy) {
+                bool same = true;
+                for (int x = 0; x < 320 * n && same; ++x) {
+                    same = indices[static_cast<std::size_t>(y * 320 * n + x)] ==
+                           picture[static_cast<std::size_t>(sy * 320 + x / n)];
+                }
+                if (same) found = sy;
+            }
+            ASSERT_GE(found, 0) << "recorded row " << y;
+            // Nearest neighbour: the row whose span [sy, sy + 1) holds y * 200 / 240n.
+            EXPECT_EQ(found, y * 5 / (6 * n)) << "recorded row " << y;
+            ++rows_of[static_cast<std::size_t>(found)];
+        }
+        for (int sy = 0; sy < 200; ++sy) {
+            EXPECT_GE(rows_of[static_cast<std::size_t>(sy)], n);
+            EXPECT_LE(rows_of[static_cast<std::size_t>(sy)], 2 * n);
+        }
+    }
+}
+
+TEST(GifWriterTest, AFailedWriteStopsTheWriterAndSaysSo) {
+    // The sink takes the first 1000 bytes, then the disk is full.
+    std::string bytes;
+    GifWriter writer(
+        [&bytes](const std::uint8_t* data, std::size_t count) {
+            if (bytes.size() + count > 1000) return false;
+            bytes.append(reinterpret_cast<const char*>(data), count);
+            return true;
+        },
+        GifShape::Exact());
+    ASSERT_TRUE(writer.Begin());
+    EXPECT_FALSE(writer.AddFrame(TestPicture(1).data(), TestRegisters(1), 2));
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_FALSE(writer.Error().empty());
+    EXPECT_FALSE(writer.AddFrame(TestPicture(2).data(), TestRegisters(2), 2));
+    EXPECT_FALSE(writer.Finish());
+    EXPECT_LE(bytes.size(), 1000u);
+}
+
+TEST(GifRecorderTest, RecordsTheShownFramesWithTheirTimingAndNothingMore) {
+    std::string bytes;
+    GifRecorder recorder(IntoString(bytes), {});
+    // 30 a second: 0, 3.33, 6.67 -> 0, 3, 7; the end after the third frame's 3.33 -> 10.
+    for (int f = 0; f < 3; ++f) {
+        recorder.FrameShown(TestPicture(f).data(), TestRegisters(f),
+                            1000000 + static_cast<std::uint64_t>(f) * 33334);
+    }
+    ASSERT_TRUE(recorder.Finish(1000000 + 2 * 33334));
+    const DecodedGif gif = DecodeGif(bytes);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.frames.size(), 3u);
+    const std::vector<int> delays = {3, 4, 3};
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(gif.frames[static_cast<std::size_t>(f)].indices, TestPicture(f));
+        EXPECT_EQ(gif.frames[static_cast<std::size_t>(f)].colours,
+                  ExpectedColours(TestRegisters(f)));
+        EXPECT_EQ(gif.frames[static_cast<std::size_t>(f)].delay,
+                  delays[static_cast<std::size_t>(f)]);
+    }
+    EXPECT_EQ(recorder.FramesWritten(), 3u);
+}
+
+TEST(GifRecorderTest, AFrameLongerThanOneDelayIsRepeated) {
+    std::string bytes;
+    GifRecorder recorder(IntoString(bytes), {});
+    // Ten minutes and five seconds, then 2 hundredths: 60,500 hundredths.
+    recorder.FrameShown(TestPicture(0).data(), TestRegisters(0), 0);
+    recorder.FrameShown(TestPicture(1).data(), TestRegisters(1), 605000000);
+    ASSERT_TRUE(recorder.Finish(605000000 + 20000));
+    const DecodedGif gif = DecodeGif(bytes);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_EQ(gif.frames[0].delay, 60500);
+    // 700 seconds: 70,000 hundredths, more than one frame can carry.
+    bytes.clear();
+    GifRecorder longer(IntoString(bytes), {});
+    longer.FrameShown(TestPicture(0).data(), TestRegisters(0), 0);
+    longer.FrameShown(TestPicture(1).data(), TestRegisters(1), 700000000);
+    ASSERT_TRUE(longer.Finish(700000000));
+    const DecodedGif split = DecodeGif(bytes);
+    ASSERT_TRUE(split.ok) << split.error;
+    // The second frame, ended by the frame limit, is held as long as the first.
+    ASSERT_EQ(split.frames.size(), 4u);
+    for (int f : {0, 2}) {
+        SCOPED_TRACE(f);
+        const auto& piece = split.frames[static_cast<std::size_t>(f)];
+        const auto& rest = split.frames[static_cast<std::size_t>(f) + 1];
+        EXPECT_EQ(piece.indices, TestPicture(f / 2));
+        EXPECT_EQ(rest.indices, piece.indices);
+        EXPECT_EQ(rest.colours, piece.colours);
+        EXPECT_EQ(piece.delay + rest.delay, 70000);
+        EXPECT_GE(rest.delay, 2);
+    }
+}
+
+TEST(GifRecorderTest, AFullDiskEndsTheRecordingWithItsReason) {
+    std::size_t written = 0;
+    GifRecorder recorder(
+        [&written](const std::uint8_t*, std::size_t count) {
+            if (written + count > 20000) return false;
+            written += count;
+            return true;
+        },
+        {});
+    for (int f = 0; f < 20; ++f) {
+        recorder.FrameShown(TestPicture(f).data(), TestRegisters(f),
+                            static_cast<std::uint64_t>(f) * 20000);
+    }
+    EXPECT_FALSE(recorder.Finish(400000));
+    EXPECT_TRUE(recorder.Failed());
+    EXPECT_FALSE(recorder.Error().empty());
+    EXPECT_LE(written, 20000u);
+}
+
+}  // namespace
+}  // namespace cs
