@@ -82,6 +82,14 @@ int main(int argc, char** argv) {
     cs::RunRequest request;
     request.options = command_line->options;
     request.png_path = command_line->png;
+    request.gif_path = command_line->gif;
+    if (command_line->gif_scale) {
+        request.gif.shape = cs::GifShape::FourThree(static_cast<int>(*command_line->gif_scale));
+    }
+    // Headless, the recording waits for its encoder, so that the file is the same on every
+    // run; a window keeps its pace.
+    request.gif.wait_when_behind = command_line->headless;
+    request.snapshot_keys = !command_line->headless;
     int exit_code = 0;
     try {
         exit_code = cs::RunProgram(request, std::cout, std::cerr);

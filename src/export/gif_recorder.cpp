@@ -31,32 +31,40 @@ GifRecorder::~GifRecorder() {
 
 void GifRecorder::FrameShown(const std::uint8_t* indices, const platform::Registers& registers,
                              std::uint64_t microseconds) {
-    const std::optional<std::uint64_t> at = timing_.FrameShown(microseconds);
-    if (!at) return;
+    const GifTiming::Placement placement = timing_.FrameShown(microseconds);
     std::size_t index = 0;
+    bool adds_a_slot = true;
     {
         std::unique_lock lock(mutex_);
         if (failed_ || end_at_) return;
-        if (count_ == slots_.size()) {
-            if (!wait_when_behind_) {
-                // The frame before it lasts until the next frame that finds room.
-                ++dropped_behind_;
-                return;
+        if (placement.replaces_last && last_queued_) {
+            // The newest slot is not encoded before a frame follows it: it can be overwritten.
+            index = (first_ + count_ - 1) % slots_.size();
+            adds_a_slot = false;
+        } else {
+            if (count_ == slots_.size()) {
+                if (!wait_when_behind_) {
+                    // The frame before it lasts until the next frame that finds room.
+                    ++dropped_behind_;
+                    last_queued_ = false;
+                    return;
+                }
+                changed_.wait(lock, [this] { return count_ < slots_.size() || failed_; });
+                if (failed_) return;
             }
-            changed_.wait(lock, [this] { return count_ < slots_.size() || failed_; });
-            if (failed_) return;
+            index = (first_ + count_) % slots_.size();
         }
-        index = (first_ + count_) % slots_.size();
     }
-    // Only this thread fills free slots, and the encoder does not look at one before it is
-    // counted: the copy needs no lock.
+    // Only this thread fills slots, and the encoder does not look at one before a later one
+    // is counted: the copy needs no lock.
     Slot& slot = slots_[index];
     std::memcpy(slot.indices.data(), indices, platform::kScreenBytes);
     slot.registers = registers;
-    slot.at = *at;
     {
         std::lock_guard lock(mutex_);
-        ++count_;
+        slot.at = placement.at;  // the encoder reads it of the slot after the one it writes
+        if (adds_a_slot) ++count_;
+        last_queued_ = true;
     }
     changed_.notify_all();
 }

@@ -88,6 +88,8 @@ class GifRecorder {
     unsigned long written_ = 0;
     unsigned long dropped_behind_ = 0;
     bool finished_ = false;
+    // Whether the last frame placed is the newest waiting slot (it was not dropped).
+    bool last_queued_ = false;
 
     std::thread encoder_;  // last: started once everything above exists
 };

@@ -4,7 +4,7 @@
 
 namespace cs {
 
-std::optional<std::uint64_t> GifTiming::FrameShown(std::uint64_t microseconds) {
+GifTiming::Placement GifTiming::FrameShown(std::uint64_t microseconds) {
     if (shown_at_) {
         const std::uint64_t length = microseconds - std::min(microseconds, *shown_at_);
         line_us_ += length;
@@ -12,12 +12,14 @@ std::optional<std::uint64_t> GifTiming::FrameShown(std::uint64_t microseconds) {
     }
     shown_at_ = microseconds;
 
-    if (kept_at_ && line_us_ < (*kept_at_ + 1) * kMicrosecondsPerHundredth) return std::nullopt;
+    if (kept_at_ && line_us_ < (*kept_at_ + 1) * kMicrosecondsPerHundredth) {
+        return {*kept_at_, true};
+    }
     const std::uint64_t at = kept_at_
                                  ? std::max(NearestHundredth(line_us_), *kept_at_ + kShortestDelay)
                                  : NearestHundredth(line_us_);
     kept_at_ = at;
-    return at;
+    return {at, false};
 }
 
 void GifTiming::FramesEnded(std::uint64_t microseconds) {

@@ -4,11 +4,11 @@
 // A GIF frame lasts a whole number of hundredths of a second, and browsers show any delay
 // below 2 hundredths as 10. So the frames are laid on a time line of hundredths: a shown frame
 // gets the hundredth nearest to the moment it appeared (at least 2 after the frame before it),
-// and a frame that appeared less than one hundredth after the last one kept is dropped, its
-// time going to that one. The display running at up to 50 frames a second loses nothing; at 60
-// it loses one frame in six, each kept frame lasting 2 hundredths. Every kept frame starts
-// within half a hundredth before and one hundredth after the moment it appeared, so the whole
-// recording plays at the speed the display ran.
+// and a frame that appeared less than one hundredth after the last one kept takes that one's
+// place: the recording shows the latest frame, and the one it replaces is dropped. The display
+// running at up to 50 frames a second loses nothing; at 60 it loses one frame in six, each
+// kept frame lasting 2 hundredths. Every frame kept starts within one hundredth of the moment
+// it appeared, so the whole recording plays at the speed the display ran.
 //
 // Only the display cycle's frames count. The time from a cycle's last frame to the next
 // cycle's first one (the field computation, a text screen) is left out: the last frame is held
@@ -23,9 +23,14 @@ namespace cs {
 
 class GifTiming {
   public:
-    // A frame was shown at `microseconds` (any clock that never goes back). Returns where on
-    // the time line, in hundredths, the recording shows it, or nothing if it is dropped.
-    std::optional<std::uint64_t> FrameShown(std::uint64_t microseconds);
+    struct Placement {
+        std::uint64_t at = 0;        // where on the time line, in hundredths, the frame starts
+        bool replaces_last = false;  // it takes the place of the last frame placed
+        friend bool operator==(const Placement&, const Placement&) = default;
+    };
+    // A frame was shown at `microseconds` (any clock that never goes back): where the
+    // recording shows it.
+    Placement FrameShown(std::uint64_t microseconds);
     // The display cycle shows no more frames for now (a field computation or a screen
     // follows).
     void FramesEnded(std::uint64_t microseconds);

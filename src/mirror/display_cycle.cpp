@@ -56,6 +56,7 @@ void RunDisplayCycle() {
         if (platform::KeyPressed()) break;
         if (time.IsUp()) break;
     }
+    platform::FramesEnded();
     // A key that arrived in the end minute is not read here: it is still waiting when the
     // next cycle's first frame is shown, and ends that cycle at once.
     if (!time.IsUp()) LastKey = platform::ReadKey();

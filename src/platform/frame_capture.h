@@ -15,6 +15,9 @@ class FrameObserver {
     virtual ~FrameObserver() = default;
     // Called once per frame shown, before the frame is paced; must not keep the references.
     virtual void FrameShown(const PictureMemory& picture, const Registers& registers) = 0;
+    // Called when the display cycle leaves its frames: until the next FrameShown the Screen
+    // shows a field computation or a text screen, which are not frames of the display.
+    virtual void FramesEnded() {}
 };
 
 // Keeps a copy of the last frame shown, so that it can be exported when the run ends.

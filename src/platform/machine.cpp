@@ -176,6 +176,26 @@ void Machine::FrameShown() {
     PaceFrame();
 }
 
+void Machine::FramesEnded() {
+    for (FrameObserver* observer : frame_observers_) observer->FramesEnded();
+}
+
+void Machine::RemoveFrameObserver(FrameObserver* observer) {
+    std::erase(frame_observers_, observer);
+}
+
+std::uint64_t Machine::ClockMicroseconds() const {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+bool Machine::RequestSnapshot(Snapshot what) {
+    if (!snapshot_handler_) return false;
+    snapshot_handler_(what);
+    return true;
+}
+
 void Machine::SeedFromTimeOfDay() {
     if (options_.seed) {
         Seed(*options_.seed);
@@ -192,6 +212,11 @@ void Machine::SeedFromTimeOfDay() {
 ShownPicture Machine::CaptureShownPicture() const {
     if (mode_ == VideoMode::Text) return RenderTextScreen(text_, registers_);
     if (last_frame_ && last_frame_->LastFrame()) return *last_frame_->LastFrame();
+    return CurrentPicture();
+}
+
+ShownPicture Machine::CurrentPicture() const {
+    if (mode_ == VideoMode::Text) return RenderTextScreen(text_, registers_);
     ShownPicture shown;
     shown.width = cs::kScreenWidth;
     shown.height = cs::kScreenHeight;

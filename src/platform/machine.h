@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -116,9 +117,16 @@ class Machine {
     // It counts the frame, shows it to the frame observers, ends the run at the frame limit
     // and paces the frames to the configured rate.
     void FrameShown();
-    // Adds a watcher of every frame shown (kept by the caller, for as long as the machine).
+    // The display cycle calls this when it leaves its frame loop (FrameObserver::FramesEnded).
+    void FramesEnded();
+    // Adds a watcher of every frame shown (kept by the caller, for as long as the machine or
+    // until it is removed).
     void AddFrameObserver(FrameObserver* observer) { frame_observers_.push_back(observer); }
+    void RemoveFrameObserver(FrameObserver* observer);
     virtual TimeOfDay Now() = 0;
+    // A clock that never goes back, in microseconds from an arbitrary start: real time in a
+    // window, the virtual clock of a headless machine. Recordings time their frames by it.
+    virtual std::uint64_t ClockMicroseconds() const;
 
     // ---- Chance: uniform reals in [0, 1) from one generator.
     void Seed(std::uint64_t seed) { generator_.seed(seed); }
@@ -134,6 +142,15 @@ class Machine {
     // window shows it (640 x 400), else the last frame shown by the display cycle (or the
     // picture memory as it stands, if no frame was shown yet).
     ShownPicture CaptureShownPicture() const;
+    // The picture on the screen right now: the text screen rendered (text mode) or the
+    // picture memory through the registers as they stand.
+    ShownPicture CurrentPicture() const;
+
+    // ---- The screenshot keys of a window: the back end passes them to the handler instead
+    // of the keyboard buffer, since the PC never gave them to programs.
+    enum class Snapshot { Picture, Recording };
+    using SnapshotHandler = std::function<void(Snapshot)>;
+    void SetSnapshotHandler(SnapshotHandler handler) { snapshot_handler_ = std::move(handler); }
 
     // Closes the display at the end of the run, so that the terminal the program was started
     // from shows what the run writes last.
@@ -165,6 +182,8 @@ class Machine {
     virtual void ModeChanged() {}
     // Throws RunEnded if an end was requested.
     void ThrowIfEndRequested() const;
+    // A screenshot key was pressed; false if nobody takes it.
+    bool RequestSnapshot(Snapshot what);
 
   private:
     void PutCharacter(char32_t c);
@@ -183,6 +202,7 @@ class Machine {
     FrameLimit frame_limit_;
     std::optional<LastFrameCapture> last_frame_;
     std::vector<FrameObserver*> frame_observers_;
+    SnapshotHandler snapshot_handler_;
 };
 
 // The adapter's default colours after a mode switch.

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "platform/machine.h"
 
@@ -29,6 +30,17 @@ Machine& TheMachine();
 // The display cycle tells the machine of each finished frame on the Screen.
 inline void FrameShown() {
     TheMachine().FrameShown();
+}
+// ... and when it leaves its frames for a field computation or a screen.
+inline void FramesEnded() {
+    TheMachine().FramesEnded();
+}
+// Watchers of the frames shown (recordings, the capture for export).
+inline void AddFrameObserver(FrameObserver* observer) {
+    TheMachine().AddFrameObserver(observer);
+}
+inline void RemoveFrameObserver(FrameObserver* observer) {
+    TheMachine().RemoveFrameObserver(observer);
 }
 
 // Text console.
@@ -59,6 +71,10 @@ inline void Pause(unsigned milliseconds) {
 inline TimeOfDay GetTime() {
     return TheMachine().Now();
 }
+// The machine's steady clock (real or virtual), for timing recordings.
+inline std::uint64_t ClockMicroseconds() {
+    return TheMachine().ClockMicroseconds();
+}
 inline void SeedFromTimeOfDay() {
     TheMachine().SeedFromTimeOfDay();
 }
@@ -74,6 +90,13 @@ inline int RandomBelow(int n) {
 // The end of the run: the picture the display showed last, then the display closed.
 inline ShownPicture CaptureShownPicture() {
     return TheMachine().CaptureShownPicture();
+}
+// The picture on the screen right now, and who takes the screenshot keys of a window.
+inline ShownPicture CurrentPicture() {
+    return TheMachine().CurrentPicture();
+}
+inline void SetSnapshotHandler(Machine::SnapshotHandler handler) {
+    TheMachine().SetSnapshotHandler(std::move(handler));
 }
 inline void CloseDisplay() {
     TheMachine().CloseDisplay();

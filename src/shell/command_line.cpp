@@ -149,6 +149,23 @@ constexpr std::array kFlags = {
              cl.png = v;
              return true;
          }},
+    Flag{"--gif", "FILE",
+         "record every frame of the display as an animated GIF\n"
+         "(320 x 200, the colours of each frame as shown)",
+         [](CommandLine& cl, const std::string& v) {
+             if (v.empty()) return false;
+             cl.gif = v;
+             return true;
+         }},
+    Flag{"--gif-scale", "N",
+         "record the GIF at the 4:3 shape of the screen, 320N x 240N\n"
+         "(1 to 4; 2 gives 640 x 480)",
+         [](CommandLine& cl, const std::string& v) {
+             unsigned scale = 0;
+             if (!ParseWhole(v, scale, 4u) || scale == 0) return false;
+             cl.gif_scale = scale;
+             return true;
+         }},
     Flag{"--gallery", "FILE", "write a contact sheet of all 69 patterns and exit",
          [](CommandLine& cl, const std::string& v) {
              if (v.empty()) return false;

@@ -29,6 +29,9 @@ struct CommandLine {
     std::optional<std::vector<std::string>> keys;  // decoded --keys script, one key press each
     std::optional<unsigned long> frames;
     std::optional<std::string> png;
+    std::optional<std::string> gif;
+    // The GIF in the 4:3 shape, 320 N x 240 N; without it the exact 320 x 200.
+    std::optional<unsigned> gif_scale;
     std::optional<std::string> gallery;
     std::string renderer;
     platform::TimeOfDay start_time{};  // of the headless virtual clock

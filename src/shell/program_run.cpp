@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "export/gif_recording.h"
 #include "export/png_writer.h"
 #include "export/safe_file.h"
 #include "mirror/display_cycle.h"
@@ -15,6 +16,7 @@
 #include "screens/pattern_selection_screen.h"
 #include "shell/options.h"
 #include "shell/quotations.h"
+#include "shell/snapshots.h"
 #include "video/surface.h"
 
 namespace cs {
@@ -57,12 +59,20 @@ void MainLoop() {
 }
 
 // What the run owes at its end, whichever way it ends: the files asked for, written from the
-// last picture shown, and the end text. Paid once: by the normal shutdown, or by the emergency
+// last picture shown, the recordings completed, and the end text. Paid once: by the normal shutdown, or by the emergency
 // end of a display lost for good, which must not touch the display.
 class RunEnding {
   public:
     RunEnding(const RunRequest& request, std::ostream& out, std::ostream& err)
-        : request_(request), out_(out), err_(err) {}
+        : request_(request), out_(out), err_(err), snapshots_(err) {}
+    ~RunEnding() {
+        // However the run is left (a display that cannot be opened throws out of it), the
+        // machine keeps no pointer to what goes here.
+        platform::SetSnapshotHandler({});
+        platform::RemoveFrameObserver(&gif_);
+    }
+    RunEnding(const RunEnding&) = delete;
+    RunEnding& operator=(const RunEnding&) = delete;
 
     // Creates the files (their temporaries) before any graphics, so that a file that cannot
     // be written stops the run at once. False after its line.
@@ -71,13 +81,36 @@ class RunEnding {
             err_ << "chromaswirler: " << png_.Error() << '\n';
             return false;
         }
+        if (request_.gif_path) {
+            if (!gif_.Open(*request_.gif_path, request_.gif)) {
+                err_ << "chromaswirler: " << gif_.Error() << '\n';
+                png_.Discard();
+                return false;
+            }
+            platform::AddFrameObserver(&gif_);
+        }
         return true;
     }
 
+    // The screenshot keys of a window, for the length of the run.
+    void TakeSnapshotKeys() {
+        platform::SetSnapshotHandler([this](platform::Machine::Snapshot what) {
+            if (what == platform::Machine::Snapshot::Picture) snapshots_.SavePicture();
+            if (what == platform::Machine::Snapshot::Recording) snapshots_.StartOrStopRecording();
+        });
+    }
+
     // The picture the files take: the last one the display showed, kept before the shutdown
-    // leaves graphics.
+    // leaves graphics. The recordings end with it.
     void KeepPicture() {
-        if (!picture_) picture_ = platform::CaptureShownPicture();
+        if (picture_) return;
+        picture_ = platform::CaptureShownPicture();
+        platform::SetSnapshotHandler({});
+        snapshots_recorded_ = snapshots_.StopRecording();
+        if (request_.gif_path) {
+            platform::RemoveFrameObserver(&gif_);
+            gif_.Finish();
+        }
     }
 
     // The files first (they are worth more than the text, and a closed stdout must not cost
@@ -91,6 +124,9 @@ class RunEnding {
         if (request_.png_path && !WriteIndexedPng(png_, *picture_)) {
             failures += "chromaswirler: " + png_.Error() + '\n';
         }
+        if (request_.gif_path && !gif_.Error().empty()) {
+            failures += "chromaswirler: " + gif_.Error() + '\n';
+        }
         // A failed write of the end text (stdout closed, or a pipe nobody reads) is no
         // failure of the run.
         out_ << "Chromaswirler v5\n\n";
@@ -98,7 +134,7 @@ class RunEnding {
         out_.flush();
         err_ << failures;
         err_.flush();
-        exit_code_ = failures.empty() ? 0 : kExitExportFailed;
+        exit_code_ = failures.empty() && snapshots_recorded_ ? 0 : kExitExportFailed;
         return exit_code_;
     }
 
@@ -107,6 +143,9 @@ class RunEnding {
     std::ostream& out_;
     std::ostream& err_;
     SafeFile png_;
+    GifRecording gif_;
+    Snapshots snapshots_;
+    bool snapshots_recorded_ = true;
     std::optional<platform::ShownPicture> picture_;
     bool paid_ = false;
     int exit_code_ = 0;
@@ -122,6 +161,7 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
     }
     RunEnding ending(request, out, err);
     if (!ending.OpenFiles()) return kExitExportFailed;
+    if (request.snapshot_keys) ending.TakeSnapshotKeys();
     // Registered for as long as `ending` lives, however RunProgram is left.
     struct EmergencyEndRegistration {
         explicit EmergencyEndRegistration(RunEnding& e) {

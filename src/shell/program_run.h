@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "export/gif_recorder.h"
+
 namespace cs {
 
 struct RunRequest {
@@ -13,14 +15,20 @@ struct RunRequest {
     std::vector<std::string> options;
     // Where to write the last picture the display showed, if anywhere.
     std::optional<std::string> png_path;
+    // Where to record every frame the display shows as an animated GIF, if anywhere.
+    std::optional<std::string> gif_path;
+    GifRecorderOptions gif;
+    // A window: its screenshot keys save pictures and recordings.
+    bool snapshot_keys = false;
 };
 
 // Runs the program on the installed machine. Writes the end-of-run text to `out` and the
 // messages of wrong options (and export failures) to `err`. Returns the exit code: 0 for a
-// normal end, 2 for wrong options, 1 if the picture could not be exported. The PNG file is
-// created (under a temporary name) right after the options were read, before any graphics:
-// a file that cannot be written ends the run there with its line and exit code 1. At the end
-// the file is written first, then the end text; a failed write of the end text is no failure.
+// normal end, 2 for wrong options, 1 if the picture or the recording could not be written. The
+// PNG and GIF files are created (under a temporary name) right after the options were read,
+// before any graphics: a file that cannot be written ends the run there with its line and exit
+// code 1. At the end the files are completed first, then the end text; a failed write of the
+// end text is no failure.
 // While the run goes on, the emergency end (platform/termination.h) pays the same: a display
 // lost for good still gets the file and the end text. A machine that finds no display at the
 // move into graphics throws platform::DisplayUnavailable out of it, the file given up.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -10,40 +11,54 @@
 namespace cs {
 namespace {
 
-constexpr std::optional<std::uint64_t> kDropped = std::nullopt;
+using Placement = GifTiming::Placement;
+
+// A frame placed anew at `at` hundredths, or taking the place of the one before.
+Placement At(std::uint64_t at) {
+    return {at, false};
+}
+Placement Replaces(std::uint64_t at) {
+    return {at, true};
+}
 
 // Frames shown at these clock times, one cycle, ended by the frame limit right after the
-// last one: where each lands (or that it is dropped) and the end.
+// last one: where each lands and the end.
 struct EvenCase {
     const char* name;
     std::uint64_t interval_us;
-    std::vector<std::optional<std::uint64_t>> positions;
+    std::vector<Placement> placements;
     std::uint64_t end;
 };
 
 TEST(GifTimingTest, EvenFrameRatesLandOnTheNearestFreeHundredth) {
     const std::vector<EvenCase> cases = {
         // 50 a second: every frame two hundredths.
-        {"50 fps", 20000, {0, 2, 4, 6, 8}, 10},
+        {"50 fps", 20000, {At(0), At(2), At(4), At(6), At(8)}, 10},
         // 30 a second (the pacer rounds 1/30 s up to 33,334 us): 3.33 hundredths each, so
         // 0, 3.33, 6.67, 10.0, 13.33, 16.67 round to 0, 3, 7, 10, 13, 17; the end is 20.0.
-        {"30 fps", 33334, {0, 3, 7, 10, 13, 17}, 20},
+        {"30 fps", 33334, {At(0), At(3), At(7), At(10), At(13), At(17)}, 20},
         // 60 a second: 1.67 hundredths each. 3.33 rounds to 3 but the frame before is at 2,
-        // so 4; 6.67 is less than one hundredth after 6: dropped. One frame in six goes,
-        // every delay is 2, and the 12 frames' 20.0 hundredths end at 20.
-        {"60 fps", 16667, {0, 2, 4, 6, kDropped, 8, 10, 12, 14, 16, kDropped, 18}, 20},
+        // so 4; 5.0 goes to 6; 6.67 is less than one hundredth after 6 and takes that place.
+        // One frame in six goes, every delay is 2, and the 12 frames' 20.0 hundredths end at
+        // 20.
+        {"60 fps",
+         16667,
+         {At(0), At(2), At(4), At(6), Replaces(6), At(8), At(10), At(12), At(14), At(16),
+          Replaces(16), At(18)},
+         20},
         // 1.6 s a frame (Delay 10, mode 1 at High).
-        {"slow frames", 1600000, {0, 160, 320}, 480},
+        {"slow frames", 1600000, {At(0), At(160), At(320)}, 480},
     };
     for (const EvenCase& c : cases) {
         SCOPED_TRACE(c.name);
         GifTiming timing;
         std::uint64_t clock = 5000000;  // any origin
-        for (const auto& expected : c.positions) {
+        for (const Placement& expected : c.placements) {
             EXPECT_EQ(timing.FrameShown(clock), expected);
             clock += c.interval_us;
         }
         const std::uint64_t last_shown = clock - c.interval_us;
+        ASSERT_FALSE(c.placements.empty());
         // The frame limit ends the run at the moment of the last frame: it is held as long
         // as the frame before it.
         EXPECT_EQ(timing.End(last_shown), c.end);
@@ -54,13 +69,13 @@ TEST(GifTimingTest, TheTimeBetweenCyclesIsLeftOut) {
     GifTiming timing;
     // A cycle of three frames at 50 a second, ended by a key 5 ms after its last frame: the
     // last frame is held 20 ms like the one before.
-    EXPECT_EQ(timing.FrameShown(1000000), 0u);
-    EXPECT_EQ(timing.FrameShown(1020000), 2u);
-    EXPECT_EQ(timing.FrameShown(1040000), 4u);
+    EXPECT_EQ(timing.FrameShown(1000000), At(0));
+    EXPECT_EQ(timing.FrameShown(1020000), At(2));
+    EXPECT_EQ(timing.FrameShown(1040000), At(4));
     timing.FramesEnded(1045000);
     // Nine seconds of field computation and a text screen; the next cycle follows at 6.
-    EXPECT_EQ(timing.FrameShown(10000000), 6u);
-    EXPECT_EQ(timing.FrameShown(10030000), 9u);
+    EXPECT_EQ(timing.FrameShown(10000000), At(6));
+    EXPECT_EQ(timing.FrameShown(10030000), At(9));
     timing.FramesEnded(10031000);
     EXPECT_EQ(timing.End(99000000), 12u);
 }
@@ -68,21 +83,22 @@ TEST(GifTimingTest, TheTimeBetweenCyclesIsLeftOut) {
 TEST(GifTimingTest, AOneFrameCycleLastsAsLongAsItStood) {
     GifTiming timing;
     // Timer 0: every cycle shows one frame, paced to 60 a second before the cycle ends.
-    EXPECT_EQ(timing.FrameShown(0), 0u);
+    EXPECT_EQ(timing.FrameShown(0), At(0));
     timing.FramesEnded(16667);
-    EXPECT_EQ(timing.FrameShown(3000000), 2u);  // 1.67 rounds to 2
+    EXPECT_EQ(timing.FrameShown(3000000), At(2));  // 1.67 rounds to 2
     timing.FramesEnded(3016667);
-    EXPECT_EQ(timing.FrameShown(6000000), 4u);  // 3.33 rounds to 3, but 2 after the last
+    EXPECT_EQ(timing.FrameShown(6000000), At(4));  // 3.33 rounds to 3, but 2 after the last
     timing.FramesEnded(6016667);
     EXPECT_EQ(timing.End(7000000), 6u);  // 5.0
 }
 
-TEST(GifTimingTest, NoTimeAtAllKeepsTheFirstFrameForTheShortestDelay) {
-    // A headless run at --fps 0 with Delay 0: the virtual clock stands still.
+TEST(GifTimingTest, FramesAtTheSameMomentLeaveTheLatest) {
+    // The pacer lets the second frame follow the first at once; a headless run at --fps 0
+    // with Delay 0 shows every frame at the same virtual moment.
     GifTiming timing;
-    EXPECT_EQ(timing.FrameShown(42), 0u);
-    EXPECT_EQ(timing.FrameShown(42), kDropped);
-    EXPECT_EQ(timing.FrameShown(42), kDropped);
+    EXPECT_EQ(timing.FrameShown(42), At(0));
+    EXPECT_EQ(timing.FrameShown(42), Replaces(0));
+    EXPECT_EQ(timing.FrameShown(42), Replaces(0));
     EXPECT_EQ(timing.End(42), 2u);
 }
 
@@ -93,9 +109,9 @@ TEST(GifTimingTest, NothingShownNothingKept) {
 }
 
 TEST(GifTimingTest, KeptFramesStayCloseToTheirMomentAndTheTotalToTheDisplaysTime) {
-    // Frames of random lengths in random cycles: every kept frame starts within half a
-    // hundredth before and one after its moment on the gap-free time line, is at least two
-    // hundredths after the one before, and the end is within one hundredth of the total.
+    // Frames of random lengths in random cycles: every frame starts within one hundredth of
+    // its moment on the gap-free time line, a new place is at least two hundredths after the
+    // one before, and the end is within one hundredth of the total.
     std::mt19937_64 random(7);
     for (int run = 0; run < 50; ++run) {
         GifTiming timing;
@@ -113,14 +129,22 @@ TEST(GifTimingTest, KeptFramesStayCloseToTheirMomentAndTheTotalToTheDisplaysTime
                     clock += length;
                     line += length;
                 }
-                const auto at = timing.FrameShown(clock);
-                if (at) {
-                    EXPECT_GE(static_cast<double>(*at) * 10000, static_cast<double>(line) - 5000);
-                    EXPECT_LE(static_cast<double>(*at) * 10000, static_cast<double>(line) + 10000);
+                const Placement placed = timing.FrameShown(clock);
+                // Anew or in the place of the last, the frame starts within a hundredth of
+                // its moment.
+                EXPECT_GE(static_cast<double>(placed.at) * 10000,
+                          static_cast<double>(line) - 10000);
+                EXPECT_LE(static_cast<double>(placed.at) * 10000,
+                          static_cast<double>(line) + 10000);
+                if (placed.replaces_last) {
+                    ASSERT_TRUE(last_kept);
+                    EXPECT_EQ(placed.at, *last_kept);
+                    EXPECT_LT(line, (*last_kept + 1) * 10000);
+                } else {
                     if (last_kept) {
-                        EXPECT_GE(*at, *last_kept + 2);
+                        EXPECT_GE(placed.at, *last_kept + 2);
                     }
-                    last_kept = at;
+                    last_kept = placed.at;
                 }
             }
             // Ended right after the last frame: held as long as the one before.

@@ -164,6 +164,25 @@ TEST(GifRecorderTest, RecordsTheShownFramesWithTheirTimingAndNothingMore) {
     EXPECT_EQ(recorder.FramesWritten(), 3u);
 }
 
+TEST(GifRecorderTest, AFrameThatFollowsAtOnceTakesThePlaceOfTheOneBefore) {
+    std::string bytes;
+    GifRecorder recorder(IntoString(bytes), {});
+    // The pacer shows the second frame right after the first: the first was never seen.
+    recorder.FrameShown(TestPicture(0).data(), TestRegisters(0), 0);
+    recorder.FrameShown(TestPicture(1).data(), TestRegisters(1), 2000);
+    recorder.FrameShown(TestPicture(2).data(), TestRegisters(2), 35334);
+    ASSERT_TRUE(recorder.Finish(35334));
+    const DecodedGif gif = DecodeGif(bytes);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_EQ(gif.frames[0].indices, TestPicture(1));
+    EXPECT_EQ(gif.frames[0].colours, ExpectedColours(TestRegisters(1)));
+    EXPECT_EQ(gif.frames[1].indices, TestPicture(2));
+    // 0.2 and 3.53 hundredths: at 0 and 4; held as long as the frame before (3.33): to 7.
+    EXPECT_EQ(gif.frames[0].delay, 4);
+    EXPECT_EQ(gif.frames[1].delay, 3);
+}
+
 TEST(GifRecorderTest, AFrameLongerThanOneDelayIsRepeated) {
     std::string bytes;
     GifRecorder recorder(IntoString(bytes), {});

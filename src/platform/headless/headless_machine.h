@@ -34,7 +34,7 @@ class HeadlessMachine final : public Machine {
     bool ScriptUsedUp() const { return script_.empty(); }
 
     // Virtual time in microseconds since midnight of the first day.
-    std::uint64_t ClockMicroseconds() const { return clock_us_; }
+    std::uint64_t ClockMicroseconds() const override { return clock_us_; }
     void SetClock(const TimeOfDay& t);
     unsigned long RetracesWaited() const { return retraces_; }
     unsigned long long MillisecondsPaused() const { return paused_ms_; }

@@ -174,6 +174,15 @@ class SdlMachine final : public Machine {
                     if (!event.key.repeat) display_->ToggleFullScreen();
                     break;
                 }
+                if (key.sym == SDLK_PRINTSCREEN) {
+                    // The PC kept this key for printing the screen; here it saves the picture
+                    // (with Shift, starts or stops a recording) and never reaches the program.
+                    if (!event.key.repeat) {
+                        RequestSnapshot((key.mod & KMOD_SHIFT) ? Snapshot::Recording
+                                                               : Snapshot::Picture);
+                    }
+                    break;
+                }
                 const std::string_view characters = PcCharactersOfKey(key.sym, key.mod);
                 if (!characters.empty()) Keys().Press(characters);
                 break;
