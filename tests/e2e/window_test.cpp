@@ -7,15 +7,19 @@
 // Whatever the palette does, a window that shows that pattern shows each of those indices in
 // one colour, and any other picture does not.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/window_pictures.h"
 #include "e2e/x_session.h"
+#include "export/gif_decode.h"
 #include "export/png_writer.h"
 
 namespace cs::e2e {
@@ -88,13 +92,14 @@ class WindowTest : public ::testing::Test {
     }
 
     // Starts the program in a window and waits until the window is shown.
-    void StartProgram(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments) {
+    void StartProgram(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         // Timer 59: the pattern's time ends only when the clock's minute comes round to the
         // one before the start, so no new pattern comes in the middle of a test just because
         // the minute changed (Timer 1 ends a pattern at the next change of the minute).
         std::vector<std::string> all = {"--window", "Quotes:Off", "Timer:59"};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        run.emplace(screen_, all);
+        run.emplace(screen_, all, environment);
         ASSERT_TRUE(run->Started()) << run->StartError();
         ASSERT_NE(run->WaitForWindow(), 0u) << "no window came; stderr: " << run->Err();
     }
@@ -422,6 +427,97 @@ TEST_F(WindowTest, AltEnterTogglesFullScreenAndIsNoKeyForTheProgram) {
     WaitFor(*run, shows_pattern, "the pattern after the pattern list");
     run->Press("space");
     ExpectNormalEnd(*run);
+}
+
+// The lines of the run's stderr that begin with `start`, without it, once `count` of them came.
+std::vector<std::string> WaitForLines(ProgramRun& run, const std::string& start,
+                                      std::size_t count) {
+    const auto deadline = Clock::now() + 10000ms;
+    std::vector<std::string> found;
+    while (Clock::now() < deadline) {
+        found.clear();
+        const std::string err = run.Err();
+        std::size_t at = 0;
+        while (at < err.size()) {
+            const std::size_t end = err.find('\n', at);
+            if (end == std::string::npos) break;
+            const std::string line = err.substr(at, end - at);
+            if (line.rfind(start, 0) == 0) found.push_back(line.substr(start.size()));
+            at = end + 1;
+        }
+        if (found.size() >= count || !run.Process().Running()) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return found;
+}
+
+TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForTheProgram) {
+    const platform::ShownPicture field = FieldOfPattern();
+    // A home of the test's own whose pictures folder, as xdg-user-dir reads it, is "Pics".
+    const std::string home = TemporaryPath("home");
+    for (const std::string& folder : {home, home + "/.config", home + "/Pics"}) {
+        ASSERT_TRUE(::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) << folder;
+    }
+    {
+        std::FILE* dirs = std::fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
+        ASSERT_NE(dirs, nullptr);
+        std::fputs("XDG_PICTURES_DIR=\"$HOME/Pics\"\n", dirs);
+        std::fclose(dirs);
+    }
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "7", "Mirror:9", kPattern},
+                                         {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}}));
+    WaitFor(
+        *run, [&](const Screenshot& s) { return ShowsIndices(Graphics(s), field, 2); },
+        "the pattern");
+
+    // Twice, most likely within one second: the second name then gets its number.
+    ASSERT_TRUE(run->Press("Print"));
+    ASSERT_EQ(WaitForLines(*run, "chromaswirler: picture saved as ", 1).size(), 1u) << run->Err();
+    ASSERT_TRUE(run->Press("Print"));
+    const std::vector<std::string> saved =
+        WaitForLines(*run, "chromaswirler: picture saved as ", 2);
+    ASSERT_EQ(saved.size(), 2u) << run->Err();
+    const std::regex name(std::regex_replace(home, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                          R"(/Pics/chromaswirler-[0-9]{8}-[0-9]{6}(-2)?\.png)");
+    for (const std::string& path : saved) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(std::regex_match(path, name));
+        platform::ShownPicture picture;
+        std::string error;
+        ASSERT_TRUE(cs::ReadIndexedPng(path, picture, error)) << error;
+        EXPECT_EQ(picture.width, platform::kScreenWidth);
+        EXPECT_EQ(picture.height, platform::kScreenHeight);
+        // The pattern still: had PrintScreen reached the display cycle as a key, it would
+        // have ended it and chosen a new one.
+        EXPECT_EQ(picture.indices, field.indices);
+    }
+    EXPECT_NE(saved[0], saved[1]);
+
+    // Shift+PrintScreen records until pressed again.
+    ASSERT_TRUE(run->Press("shift+Print"));
+    const std::vector<std::string> started = WaitForLines(*run, "chromaswirler: recording to ", 1);
+    ASSERT_EQ(started.size(), 1u) << run->Err();
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(run->Press("shift+Print"));
+    const std::vector<std::string> recorded =
+        WaitForLines(*run, "chromaswirler: recording saved as ", 1);
+    ASSERT_EQ(recorded.size(), 1u) << run->Err();
+    EXPECT_EQ(recorded[0], started[0]);
+    const cs::testing::DecodedGif gif = cs::testing::DecodeGif(ReadWholeFile(recorded[0]));
+    ASSERT_TRUE(gif.ok) << gif.error;
+    EXPECT_TRUE(gif.loops_forever);
+    EXPECT_GE(gif.frames.size(), 2u);
+    for (const auto& frame : gif.frames) EXPECT_EQ(frame.indices, field.indices);
+    EXPECT_GE(gif.TotalDelay(), 50);  // about a second, whatever the machine's load
+
+    ASSERT_TRUE(run->Press("space"));
+    const auto status = run->Process().WaitForExit(5000ms);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run->Out(), kBanner);
+    for (const std::string& path : saved) std::remove(path.c_str());
+    std::remove(recorded[0].c_str());
 }
 
 // Without any display: wrong options are reported exactly as with one (they are read before

@@ -382,12 +382,15 @@ bool VirtualScreen::Close(unsigned long window) {
     return g_x_errors == errors;
 }
 
-ProgramRun::ProgramRun(VirtualScreen& screen, const std::vector<std::string>& arguments)
+ProgramRun::ProgramRun(VirtualScreen& screen, const std::vector<std::string>& arguments,
+                       const std::vector<std::pair<std::string, std::string>>& environment)
     : screen_(screen), out_path_(TemporaryPath("run.out")), err_path_(TemporaryPath("run.err")) {
     Launch launch;
     launch.argv.push_back(CHROMASWIRLER_BINARY);
     launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
     launch.set_environment = {{"DISPLAY", screen.Display()}};
+    launch.set_environment.insert(launch.set_environment.end(), environment.begin(),
+                                  environment.end());
     // The window must go to this X server and nowhere else.
     launch.unset_environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     launch.stdout_path = out_path_;

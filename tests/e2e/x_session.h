@@ -125,7 +125,9 @@ class VirtualScreen {
 // The program under test in a window on a virtual screen; stdout and stderr kept in files.
 class ProgramRun {
   public:
-    ProgramRun(VirtualScreen& screen, const std::vector<std::string>& arguments);
+    // `environment`: variables set for the program besides DISPLAY.
+    ProgramRun(VirtualScreen& screen, const std::vector<std::string>& arguments,
+               const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

@@ -1,0 +1,91 @@
+#include "shell/snapshots.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace cs {
+namespace {
+
+// Sets an environment variable for the length of a test and puts the old value back.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void Touch(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    std::fclose(f);
+}
+
+TEST(SnapshotsTest, NamesCarryTheLocalTimeAndANumberInsteadOfReplacingAFile) {
+    const std::string folder = ::testing::TempDir() + "snapshot_names";
+    ::mkdir(folder.c_str(), 0755);
+    ScopedVariable zone("TZ", "UTC");
+    ::tzset();
+    // 2026-12-22 08:49:46 UTC.
+    const std::time_t when = 1797929386;
+    const std::string first = folder + "/chromaswirler-20261222-084946.png";
+    std::remove(first.c_str());
+    std::remove((folder + "/chromaswirler-20261222-084946-2.png").c_str());
+    EXPECT_EQ(FreeSnapshotName(folder, when, "png"), first);
+    Touch(first);
+    EXPECT_EQ(FreeSnapshotName(folder, when, "png"),
+              folder + "/chromaswirler-20261222-084946-2.png");
+    Touch(folder + "/chromaswirler-20261222-084946-2.png");
+    EXPECT_EQ(FreeSnapshotName(folder, when, "png"),
+              folder + "/chromaswirler-20261222-084946-3.png");
+    // Another extension is another name.
+    EXPECT_EQ(FreeSnapshotName(folder, when, "gif"), folder + "/chromaswirler-20261222-084946.gif");
+    std::remove(first.c_str());
+    std::remove((folder + "/chromaswirler-20261222-084946-2.png").c_str());
+}
+
+TEST(SnapshotsTest, PicturesGoWhereXdgUserDirSaysElseHome) {
+    const std::string home = ::testing::TempDir() + "snapshot_home";
+    const std::string config = home + "/config";
+    for (const std::string& folder : {home, config, home + "/Bilder"})
+        ::mkdir(folder.c_str(), 0755);
+    ScopedVariable home_variable("HOME", home);
+    ScopedVariable config_variable("XDG_CONFIG_HOME", config);
+    const std::string dirs = config + "/user-dirs.dirs";
+    std::remove(dirs.c_str());
+    // Not configured: xdg-user-dir answers the home folder.
+    EXPECT_EQ(PicturesFolder(), home);
+    std::FILE* f = std::fopen(dirs.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", f);
+    std::fclose(f);
+    EXPECT_EQ(PicturesFolder(), home + "/Bilder");
+    // A configured folder that is not there: the home folder.
+    ::rmdir((home + "/Bilder").c_str());
+    EXPECT_EQ(PicturesFolder(), home);
+    // Without xdg-user-dir on the path at all.
+    ScopedVariable path("PATH", "/nonexistent");
+    EXPECT_EQ(PicturesFolder(), home);
+    std::remove(dirs.c_str());
+}
+
+}  // namespace
+}  // namespace cs
