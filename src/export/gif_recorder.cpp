@@ -58,7 +58,7 @@ void GifRecorder::FrameShown(const std::uint8_t* indices, const platform::Regist
     // Only this thread fills slots, and the encoder does not look at one before a later one
     // is counted: the copy needs no lock.
     Slot& slot = slots_[index];
-    std::memcpy(slot.indices.data(), indices, platform::kScreenBytes);
+    std::memcpy(slot.indices.data(), indices, kScreenBytes);
     slot.registers = registers;
     {
         std::lock_guard lock(mutex_);

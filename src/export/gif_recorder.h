@@ -61,7 +61,7 @@ class GifRecorder {
 
   private:
     struct Slot {
-        std::array<std::uint8_t, platform::kScreenBytes> indices;
+        std::array<std::uint8_t, kScreenBytes> indices;
         platform::Registers registers;
         std::uint64_t at = 0;  // start on the time line, in hundredths
     };

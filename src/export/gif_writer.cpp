@@ -38,12 +38,12 @@ void GifWriter::BuildPixelMaps() {
     // Nearest neighbour: the recorded pixel shows the Screen pixel its left or top edge lies
     // in, so every Screen pixel covers a whole block of two or three recorded pixels.
     for (int y = 0; y < shape_.height; ++y) {
-        source_row_[static_cast<std::size_t>(y)] = y * platform::kScreenHeight / shape_.height;
+        source_row_[static_cast<std::size_t>(y)] = y * kScreenHeight / shape_.height;
     }
     for (int x = 0; x < shape_.width; ++x) {
-        source_column_[static_cast<std::size_t>(x)] = x * platform::kScreenWidth / shape_.width;
+        source_column_[static_cast<std::size_t>(x)] = x * kScreenWidth / shape_.width;
     }
-    line_.resize(shape_ == GifShape::Exact() ? platform::kScreenBytes
+    line_.resize(shape_ == GifShape::Exact() ? kScreenBytes
                                              : static_cast<std::size_t>(shape_.width));
 }
 
@@ -114,17 +114,16 @@ bool GifWriter::AddFrame(const std::uint8_t* indices, const platform::Registers&
     }
     if (shape_ == GifShape::Exact()) {
         // giflib masks the line in place, so it gets a copy; one call for the whole picture.
-        std::memcpy(line_.data(), indices, platform::kScreenBytes);
-        if (EGifPutLine(gif_, line_.data(), static_cast<int>(platform::kScreenBytes)) ==
-            GIF_ERROR) {
+        std::memcpy(line_.data(), indices, kScreenBytes);
+        if (EGifPutLine(gif_, line_.data(), static_cast<int>(kScreenBytes)) == GIF_ERROR) {
             return Fail(gif_->Error);
         }
         return !failed_;
     }
     for (int y = 0; y < shape_.height; ++y) {
         const std::uint8_t* row =
-            indices + static_cast<std::size_t>(source_row_[static_cast<std::size_t>(y)]) *
-                          platform::kScreenWidth;
+            indices +
+            static_cast<std::size_t>(source_row_[static_cast<std::size_t>(y)]) * kScreenWidth;
         for (int x = 0; x < shape_.width; ++x) {
             line_[static_cast<std::size_t>(x)] = row[source_column_[static_cast<std::size_t>(x)]];
         }

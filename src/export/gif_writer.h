@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "core/screen_size.h"
+#include "platform/picture.h"
 
 struct GifFileType;
 struct ColorMapObject;
@@ -27,12 +28,12 @@ using GifByteSink = std::function<bool(const std::uint8_t* bytes, std::size_t co
 // pixels (nearest neighbour) so that the picture has the shape it has on a monitor, since no
 // GIF viewer honours a pixel shape.
 struct GifShape {
-    int width = platform::kScreenWidth;
-    int height = platform::kScreenHeight;
+    int width = kScreenWidth;
+    int height = kScreenHeight;
 
     static GifShape Exact() { return {}; }
     // 320 N x 240 N: N = 2 gives 640 x 480.
-    static GifShape FourThree(int n) { return {platform::kScreenWidth * n, 240 * n}; }
+    static GifShape FourThree(int n) { return {kScreenWidth * n, 240 * n}; }
     friend bool operator==(const GifShape&, const GifShape&) = default;
 };
 

@@ -486,8 +486,8 @@ TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForThe
         platform::ShownPicture picture;
         std::string error;
         ASSERT_TRUE(cs::ReadIndexedPng(path, picture, error)) << error;
-        EXPECT_EQ(picture.width, platform::kScreenWidth);
-        EXPECT_EQ(picture.height, platform::kScreenHeight);
+        EXPECT_EQ(picture.width, cs::kScreenWidth);
+        EXPECT_EQ(picture.height, cs::kScreenHeight);
         // The pattern still: had PrintScreen reached the display cycle as a key, it would
         // have ended it and chosen a new one.
         EXPECT_EQ(picture.indices, field.indices);

@@ -18,10 +18,10 @@ using testing::ExpectedColours;
 
 // A picture that uses every index, different from row to row and column to column.
 std::vector<std::uint8_t> TestPicture(int seed) {
-    std::vector<std::uint8_t> picture(platform::kScreenBytes);
-    for (int y = 0; y < platform::kScreenHeight; ++y) {
-        for (int x = 0; x < platform::kScreenWidth; ++x) {
-            picture[static_cast<std::size_t>(y * platform::kScreenWidth + x)] =
+    std::vector<std::uint8_t> picture(cs::kScreenBytes);
+    for (int y = 0; y < cs::kScreenHeight; ++y) {
+        for (int x = 0; x < cs::kScreenWidth; ++x) {
+            picture[static_cast<std::size_t>(y * cs::kScreenWidth + x)] =
                 static_cast<std::uint8_t>(x * 7 + y * 13 + seed * 31 + (x * y) % 5);
         }
     }
