@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "pattern/trig_tables.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/services.h"
+#include "shell/program_run.h"
 #include "video/surface.h"
 
 namespace {
@@ -152,5 +155,36 @@ void BM_HandFrameToRecorderBehindASlowDisk(benchmark::State& state) {
     state.counters["dropped"] = static_cast<double>(recorder.FramesDroppedBehind());
 }
 BENCHMARK(BM_HandFrameToRecorderBehindASlowDisk)->Unit(benchmark::kMicrosecond);
+
+// A headless run of 600 frames (Pattern 35, mirror mode 2, 60 frames a second on its
+// virtual clock), with and without --gif: the wall time is all computing and encoding, and
+// the counter frames_per_second is the display's frames per second of it.
+void BM_HeadlessRun600Frames(benchmark::State& state, bool record) {
+    const std::string path = "/tmp/chromaswirler_bench_recording.gif";
+    for (auto _ : state) {
+        platform::HeadlessOptions options;
+        options.machine.frame_limit = 600;
+        options.machine.seed = 3;
+        platform::HeadlessMachine machine(options);
+        platform::Install(&machine);
+        cs::ResetSharedState();
+        cs::RunRequest request;
+        request.options = {"Pattern:35", "Mirror:2", "Quotes:Off"};
+        if (record) request.gif_path = path;
+        std::ostringstream out;
+        std::ostringstream err;
+        cs::RunProgram(request, out, err);
+        platform::Install(nullptr);
+    }
+    state.counters["frames_per_second"] = benchmark::Counter(
+        600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    std::remove(path.c_str());
+}
+BENCHMARK_CAPTURE(BM_HeadlessRun600Frames, plain, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_HeadlessRun600Frames, recording, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
