@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/gif_decode.h"
@@ -214,6 +216,35 @@ TEST(GifRecorderTest, AFrameLongerThanOneDelayIsRepeated) {
         EXPECT_EQ(piece.delay + rest.delay, 70000);
         EXPECT_GE(rest.delay, 2);
     }
+}
+
+TEST(GifRecorderTest, BehindASlowDiskAWindowDropsFramesAndKeepsTheTime) {
+    std::string bytes;
+    GifRecorderOptions options;
+    options.wait_when_behind = false;
+    options.queue_frames = 2;
+    // Every block giflib hands over takes a millisecond: a frame takes a third of a second.
+    GifRecorder recorder(
+        [&bytes](const std::uint8_t* data, std::size_t count) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            bytes.append(reinterpret_cast<const char*>(data), count);
+            return true;
+        },
+        options);
+    // 50 frames at 50 a second of the display's clock, handed over at once.
+    for (int f = 0; f < 50; ++f) {
+        recorder.FrameShown(TestPicture(f).data(), TestRegisters(f),
+                            static_cast<std::uint64_t>(f) * 20000);
+    }
+    ASSERT_TRUE(recorder.Finish(49 * 20000));
+    EXPECT_GT(recorder.FramesDroppedBehind(), 0u);
+    const DecodedGif gif = DecodeGif(bytes);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    EXPECT_EQ(gif.frames.size(), 50u - recorder.FramesDroppedBehind());
+    // The frames kept stand for the dropped ones: the file lasts the display's 1.0 s.
+    EXPECT_EQ(gif.TotalDelay(), 100);
+    EXPECT_EQ(gif.frames.front().indices, TestPicture(0));
+    EXPECT_EQ(gif.frames.back().indices.size(), kScreenBytes);
 }
 
 TEST(GifRecorderTest, AFullDiskEndsTheRecordingWithItsReason) {
