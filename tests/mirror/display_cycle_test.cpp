@@ -64,6 +64,41 @@ TEST_F(DisplayCycleTest, ATimerOfOneFromMinute59EndsInMinute0OfTheNextHour) {
     EXPECT_EQ(LastKey, 'q');                   // no key was read
 }
 
+// Notes what the display cycle tells the watchers of its frames: 'F' for a frame shown with
+// the Screen as it stands, 'E' for the end of the frames.
+class CycleNotes : public platform::FrameObserver {
+  public:
+    void FrameShown(const platform::PictureMemory& picture, const platform::Registers&) override {
+        events += 'F';
+        screen_matches_target =
+            screen_matches_target && std::equal(picture.begin(), picture.end(), DrawTarget.data());
+    }
+    void FramesEnded() override { events += 'E'; }
+    std::string events;
+    bool screen_matches_target = true;
+};
+
+TEST_F(DisplayCycleTest, WatchersSeeEveryFinishedFrameAndTheEndOfTheFrames) {
+    CycleNotes notes;
+    machine().AddFrameObserver(&notes);
+    // A key ends the first cycle after its first frame; the second runs until its minute.
+    SetClock(0, 10, 59, 90);
+    Settings.Timer = 1;
+    machine().ScriptKeys("x");
+    RunDisplayCycle();
+    EXPECT_EQ(notes.events, "FE");
+    RunDisplayCycle();
+    // Its end minute is 11, a tenth of a second away: some frames at 60 a second.
+    EXPECT_GT(machine().FramesShown(), 3u);
+    EXPECT_EQ(notes.events.size(), machine().FramesShown() + 2);
+    EXPECT_EQ(notes.events.back(), 'E');
+    EXPECT_EQ(std::count(notes.events.begin(), notes.events.end(), 'E'), 2);
+    EXPECT_TRUE(notes.screen_matches_target) << "a frame was told before it was on the Screen";
+    machine().RemoveFrameObserver(&notes);
+    RunDisplayCycle();
+    EXPECT_EQ(std::count(notes.events.begin(), notes.events.end(), 'E'), 2);
+}
+
 TEST_F(DisplayCycleTest, TimerZeroEndsAfterTheFirstFrameWithoutReadingTheWaitingKey) {
     SetClock(0, 10, 20);
     Settings.Timer = 0;
