@@ -31,6 +31,7 @@ GifRecorder::~GifRecorder() {
 
 void GifRecorder::FrameShown(const std::uint8_t* indices, const platform::Registers& registers,
                              std::uint64_t microseconds) {
+    shown_any_ = true;
     const GifTiming::Placement placement = timing_.FrameShown(microseconds);
     std::size_t index = 0;
     bool adds_a_slot = true;

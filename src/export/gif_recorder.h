@@ -52,6 +52,8 @@ class GifRecorder {
     // is complete. False if a write failed, with the reason in Error().
     bool Finish(std::uint64_t microseconds);
 
+    // Whether no frame has been shown to the recorder yet.
+    bool Empty() const { return !shown_any_; }
     // Whether a write has failed; the recording then stops taking frames.
     bool Failed() const;
     std::string Error() const;
@@ -74,6 +76,7 @@ class GifRecorder {
     GifWriter writer_;
     GifTiming timing_;
     bool wait_when_behind_;
+    bool shown_any_ = false;  // touched by the display's thread alone
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -49,6 +49,16 @@ void GifRecording::FramesEnded() {
 
 bool GifRecording::Finish() {
     if (!recorder_) return error_.empty();
+    if (recorder_->Empty()) {
+        // The run ended before the display cycle finished a frame (in the field computation,
+        // or in the pauses of a slow first frame): the recording holds the picture on the
+        // screen, as --png does then.
+        const platform::ShownPicture shown = platform::CaptureShownPicture();
+        if (shown.indices.size() == kScreenBytes) {
+            recorder_->FrameShown(shown.indices.data(), shown.registers,
+                                  platform::ClockMicroseconds());
+        }
+    }
     const bool encoded = recorder_->Finish(platform::ClockMicroseconds());
     const std::string encoder_error = recorder_->Error();
     recorder_.reset();

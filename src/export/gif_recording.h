@@ -28,7 +28,8 @@ class GifRecording final : public platform::FrameObserver {
                     const platform::Registers& registers) override;
     void FramesEnded() override;
 
-    // Ends the recording now: every frame encoded, the file in place. False, with the one
+    // Ends the recording now: every frame encoded, the file in place. A recording that saw no
+    // frame holds the graphics picture as it stands. False, with the one
     // line in Error(), if a write failed; no file is then left under its name (an earlier one
     // stays as it was).
     bool Finish();

@@ -219,10 +219,11 @@ TEST_F(WindowTest, ClosingTheWindowOnATextScreenEndsTheRunAndExportsTheTextPictu
 
 TEST_F(WindowTest, ClosingTheWindowDuringALongPauseEndsTheRunPromptly) {
     const std::string png = TemporaryPath("pause.png");
+    const std::string gif = TemporaryPath("pause.gif");
     std::optional<ProgramRun> run;
     // Mode 1 pauses 255 ms before every drawn line: the first frame takes some 40 s.
     ASSERT_NO_FATAL_FAILURE(
-        StartProgram(run, {"--seed", "3", "Delay:255", "Mirror:1", "--png", png}));
+        StartProgram(run, {"--seed", "3", "Delay:255", "Mirror:1", "--png", png, "--gif", gif}));
     std::this_thread::sleep_for(300ms);
     const auto start = Clock::now();
     ASSERT_TRUE(screen_.Close(run->Window()));
@@ -238,6 +239,13 @@ TEST_F(WindowTest, ClosingTheWindowDuringALongPauseEndsTheRunPromptly) {
     std::remove(png.c_str());
     EXPECT_EQ(exported.width, cs::kScreenWidth);
     EXPECT_EQ(exported.height, cs::kScreenHeight);
+    // The recording, which saw no frame either, holds that picture.
+    const cs::testing::DecodedGif recording = cs::testing::DecodeGif(ReadWholeFile(gif));
+    std::remove(gif.c_str());
+    ASSERT_TRUE(recording.ok) << recording.error;
+    ASSERT_EQ(recording.frames.size(), 1u);
+    EXPECT_EQ(recording.frames[0].indices, exported.indices);
+    EXPECT_EQ(recording.frames[0].colours, cs::testing::ExpectedColours(exported.registers));
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsARunWithANewPatternAfterEveryFrame) {
@@ -511,9 +519,10 @@ TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForThe
     for (const auto& frame : gif.frames) EXPECT_EQ(frame.indices, field.indices);
     EXPECT_GE(gif.TotalDelay(), 50);  // about a second, whatever the machine's load
 
-    ASSERT_TRUE(run->Press("space"));
+    // xdotool may report a failure when the window goes while it still looks at it.
+    run->Press("space");
     const auto status = run->Process().WaitForExit(5000ms);
-    ASSERT_TRUE(status);
+    ASSERT_TRUE(status) << "the space bar did not end the run";
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
     EXPECT_EQ(run->Out(), kBanner);
     for (const std::string& path : saved) std::remove(path.c_str());
