@@ -1,5 +1,8 @@
 #include "export/gif_recorder.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +13,8 @@ namespace {
 // A delay too long for one frame is split into pieces of this length and a rest that is
 // never shorter than the shortest delay browsers honour.
 constexpr std::uint64_t kSplitPiece = 60000;
+
+constexpr int kEncoderNice = 5;
 
 }  // namespace
 
@@ -129,6 +134,11 @@ bool GifRecorder::WriteHeld(const Slot& held, std::uint64_t to) {
 }
 
 void GifRecorder::Encode() {
+    if (!wait_when_behind_) {
+        // A window's display comes first: on a busy machine the encoder takes the time the
+        // display leaves (on Linux the nice value is the thread's own).
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kEncoderNice);
+    }
     bool ok = writer_.Begin();
     std::unique_lock lock(mutex_);
     while (ok) {
