@@ -156,7 +156,8 @@ constexpr std::array kFlags = {
              if (v.empty()) return false;
              cl.gif = v;
              return true;
-         }},
+         },
+         Excludes("--gallery")},
     Flag{"--gif-scale", "N",
          "record the GIF at the 4:3 shape of the screen, 320N x 240N\n"
          "(1 to 4; 2 gives 640 x 480)",
@@ -165,7 +166,8 @@ constexpr std::array kFlags = {
              if (!ParseWhole(v, scale, 4u) || scale == 0) return false;
              cl.gif_scale = scale;
              return true;
-         }},
+         },
+         Needs("--gif")},
     Flag{"--gallery", "FILE", "write a contact sheet of all 69 patterns and exit",
          [](CommandLine& cl, const std::string& v) {
              if (v.empty()) return false;

@@ -95,6 +95,12 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
          "chromaswirler: --gallery cannot be used with --png"},
         {{"--headless", "--gallery=b.png", "--png=a.png"},
          "chromaswirler: --gallery cannot be used with --png"},
+        {{"--gif-scale", "2"}, "chromaswirler: --gif-scale works only with --gif"},
+        {{"--gif", "a.gif", "--gif-scale", "0"}, "chromaswirler: --gif-scale: invalid value '0'"},
+        {{"--gif", "a.gif", "--gif-scale", "5"}, "chromaswirler: --gif-scale: invalid value '5'"},
+        {{"--gif="}, "chromaswirler: --gif: invalid value ''"},
+        {{"--gallery", "b.png", "--gif", "a.gif"},
+         "chromaswirler: --gif cannot be used with --gallery"},
         // A bad value is shown short, and only as printable text.
         {{"--fps", std::string(100000, '9')},
          "chromaswirler: --fps: invalid value '" + std::string(60, '9') + "...' (100000 bytes)"},
