@@ -59,8 +59,9 @@ void MainLoop() {
 }
 
 // What the run owes at its end, whichever way it ends: the files asked for, written from the
-// last picture shown, the recordings completed, and the end text. Paid once: by the normal shutdown, or by the emergency
-// end of a display lost for good, which must not touch the display.
+// last picture shown, the recordings completed, and the end text. Paid once: by the normal
+// shutdown, or by the emergency end of a display lost for good, which must not touch the
+// display.
 class RunEnding {
   public:
     RunEnding(const RunRequest& request, std::ostream& out, std::ostream& err)
