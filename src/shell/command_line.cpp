@@ -157,7 +157,7 @@ constexpr std::array kFlags = {
              cl.gif = v;
              return true;
          },
-         Excludes("--gallery")},
+         false, Excludes("--gallery")},
     Flag{"--gif-scale", "N",
          "record the GIF at the 4:3 shape of the screen, 320N x 240N\n"
          "(1 to 4; 2 gives 640 x 480)",
@@ -167,7 +167,7 @@ constexpr std::array kFlags = {
              cl.gif_scale = scale;
              return true;
          },
-         Needs("--gif")},
+         false, Needs("--gif")},
     Flag{"--gallery", "FILE", "write a contact sheet of all 69 patterns and exit",
          [](CommandLine& cl, const std::string& v) {
              if (v.empty()) return false;
