@@ -1,6 +1,9 @@
 #include "platform/picture_scaler.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -104,6 +107,21 @@ RowScaler ChooseRowScaler(const ScaleRuns& runs) {
     }
 }
 
+// Copies a finished target row into another. The window's pixels are read next by the window
+// system, not by us: streaming stores write them without first reading every cache line in.
+void CopyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+    std::size_t done = 0;
+    while (done < bytes && (reinterpret_cast<std::uintptr_t>(to + done) & 15) != 0) {
+        std::memcpy(to + done, from + done, 4);
+        done += 4;
+    }
+    for (; done + 16 <= bytes; done += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), v);
+    }
+    if (done < bytes) std::memcpy(to + done, from + done, bytes - done);
+}
+
 }  // namespace
 
 void PictureScaler::Scale(const IndexedView& view, const PixelLookup& lookup, void* first_pixel,
@@ -124,11 +142,11 @@ void PictureScaler::Scale(const IndexedView& view, const PixelLookup& lookup, vo
         const std::uint8_t* in = view.indices + static_cast<std::size_t>(y) * view.width;
         scale_row(in, columns_, lookup, reinterpret_cast<std::uint32_t*>(target));
         for (int copy = 1; copy < run; ++copy) {
-            std::memcpy(target + static_cast<std::ptrdiff_t>(copy) * pitch_bytes, target,
-                        row_bytes);
+            CopyRow(target + static_cast<std::ptrdiff_t>(copy) * pitch_bytes, target, row_bytes);
         }
         target += static_cast<std::ptrdiff_t>(run) * pitch_bytes;
     }
+    _mm_sfence();
 }
 
 }  // namespace platform
