@@ -55,6 +55,8 @@ class SdlDisplay {
     // Shows the picture through its registers, unless it is exactly what the window shows
     // already. Returns whether it presented.
     bool Present(const IndexedView& view);
+    // Whether the window shows exactly this picture already.
+    bool Shows(const IndexedView& view) const { return shown_ && shown_state_.SameAs(view); }
     // The next Present draws even an unchanged picture (the window was exposed or resized).
     void Invalidate() {
         shown_state_.Forget();
