@@ -25,9 +25,9 @@ namespace {
 bool AnyNonWhitePixel(Display* display, Window root, int width, int height) {
     const int w = std::min(width, 320);
     const int h = std::min(height, 240);
-    XImage* image = XGetImage(display, root, (width - w) / 2, (height - h) / 2,
-                              static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display, root, (width - w) / 2, (height - h) / 2, static_cast<unsigned>(w),
+                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (image == nullptr) return false;
     bool lit = false;
     for (int y = 0; y < h && !lit; ++y) {
