@@ -8,8 +8,8 @@
 #include "export/safe_file.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/services.h"
+#include "platform/sdl/sdl_module.h"
 #include "platform/termination.h"
-#include "platform/window_module.h"
 #include "shell/command_line.h"
 #include "shell/program_run.h"
 

@@ -286,7 +286,7 @@ std::unique_ptr<Machine> CreateSdlMachine(const SdlOptions& options) {
 
 }  // namespace platform
 
-// The module's entry point (platform/window_module.h).
+// The module's entry point (platform/sdl/sdl_module.h).
 extern "C" __attribute__((visibility("default"))) platform::Machine*
 chromaswirler_create_sdl_machine(const platform::SdlOptions& options) {
     return platform::CreateSdlMachine(options).release();

@@ -1,4 +1,4 @@
-#include "platform/window_module.h"
+#include "platform/sdl/sdl_module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
