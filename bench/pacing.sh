@@ -8,15 +8,18 @@
 # had the picture: mean, standard deviation, 99th percentile and maximum, in milliseconds. A
 # second run resizes the window every two seconds.
 #
-# Usage: bench/pacing.sh [-s SECONDS] [-f FPS] [PROGRAM]   (default build/chromaswirler)
+# Usage: bench/pacing.sh [-s SECONDS] [-f FPS] [-z WxH] [PROGRAM]   (default build/chromaswirler)
+# -z sizes the window for the steady run (default: the program's own first size).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=20
 fps=60
-while getopts "s:f:" option; do
+size=
+while getopts "s:f:z:" option; do
   case $option in
     s) seconds=$OPTARG ;;
     f) fps=$OPTARG ;;
+    z) size=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
@@ -32,7 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1344x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1984x1144x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 server=$!
 for _ in $(seq 200); do [[ -s $work/display ]] && break; sleep 0.02; done
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -71,12 +74,13 @@ run() {
   local pid=$!
   local window
   window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Chromaswirler$' | head -n1)
-  local end=$((SECONDS + seconds)) size=0
+  if [[ $resize == no && -n $size ]]; then xdotool windowsize "$window" "${size%x*}" "${size#*x}"; fi
+  local end=$((SECONDS + seconds)) step=0
   while ((SECONDS < end)); do
     sleep 2
     if [[ $resize == yes ]]; then
-      size=$(((size + 1) % 3))
-      case $size in
+      step=$(((step + 1) % 3))
+      case $step in
         0) xdotool windowsize "$window" 640 480 ;;
         1) xdotool windowsize "$window" 1280 960 ;;
         2) xdotool windowsize "$window" 1000 700 ;;

@@ -7,7 +7,9 @@
 # a server of that size, the median of a few starts.
 #
 # Usage: bench/window_cpu.sh [-s SECONDS] [-r "auto surface software opengl"] [-z "WxH ..."]
-#                            [LABEL=PROGRAM ...]
+#                            [-n STARTS] [-k KEY] [LABEL=PROGRAM ...]
+# -k presses the key (xdotool's name) in each window once it is sized: -k O measures the
+# configuration screen instead of the patterns.
 # Without programs it measures build/chromaswirler. A renderer that a program does not know
 # shows as "-". Needs Xvfb and build/chromaswirler_first_picture (built with the benchmarks).
 set -euo pipefail
@@ -17,12 +19,14 @@ seconds=15
 renderers="auto surface software opengl"
 sizes="640x480 1280x960 1920x1080"
 starts=7
-while getopts "s:r:z:n:" option; do
+press=
+while getopts "s:r:z:n:k:" option; do
   case $option in
     s) seconds=$OPTARG ;;
     r) renderers=$OPTARG ;;
     z) sizes=$OPTARG ;;
     n) starts=$OPTARG ;;
+    k) press=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
@@ -85,6 +89,7 @@ for size in $sizes; do
   for key in "${keys[@]}"; do
     if window=$(DISPLAY=${display_of[$key]} timeout 10 xdotool search --sync --onlyvisible --name '^Chromaswirler$' 2>/dev/null | head -n1) && [[ -n $window ]]; then
       DISPLAY=${display_of[$key]} xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+      [[ -n $press ]] && DISPLAY=${display_of[$key]} xdotool key --window "$window" "$press"
     fi
   done
   sleep 3
