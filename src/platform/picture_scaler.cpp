@@ -107,9 +107,14 @@ RowScaler ChooseRowScaler(const ScaleRuns& runs) {
     }
 }
 
-// Copies a finished target row into another. The window's pixels are read next by the window
-// system, not by us: streaming stores write them without first reading every cache line in.
-void CopyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+// From this size of picture on, the copied rows go out with streaming stores: the window's
+// pixels are read next by the window system, not by us, and streaming stores write them
+// without first reading every cache line in. Smaller pictures stay in the caches, where the
+// window system finds them sooner (measured under Xvfb: a 640 x 480 window costs a little
+// more with streaming stores, 1280 x 960 the same, 1440 x 1080 about a tenth less).
+constexpr std::size_t kStreamingFromBytes = std::size_t{5} << 20;
+
+void StreamRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
     std::size_t done = 0;
     while (done < bytes && (reinterpret_cast<std::uintptr_t>(to + done) & 15) != 0) {
         std::memcpy(to + done, from + done, 4);
@@ -136,17 +141,23 @@ void PictureScaler::Scale(const IndexedView& view, const PixelLookup& lookup, vo
     const RowScaler scale_row = ChooseRowScaler(columns_);
     const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
     auto* target = static_cast<std::uint8_t*>(first_pixel);
+    const bool streaming = row_bytes * static_cast<std::size_t>(height) >= kStreamingFromBytes;
     for (int y = 0; y < view.height; ++y) {
         const int run = rows_.Run(y);
         if (run == 0) continue;
         const std::uint8_t* in = view.indices + static_cast<std::size_t>(y) * view.width;
         scale_row(in, columns_, lookup, reinterpret_cast<std::uint32_t*>(target));
         for (int copy = 1; copy < run; ++copy) {
-            CopyRow(target + static_cast<std::ptrdiff_t>(copy) * pitch_bytes, target, row_bytes);
+            std::uint8_t* to = target + static_cast<std::ptrdiff_t>(copy) * pitch_bytes;
+            if (streaming) {
+                StreamRow(to, target, row_bytes);
+            } else {
+                std::memcpy(to, target, row_bytes);
+            }
         }
         target += static_cast<std::ptrdiff_t>(run) * pitch_bytes;
     }
-    _mm_sfence();
+    if (streaming) _mm_sfence();
 }
 
 }  // namespace platform
