@@ -1,7 +1,7 @@
 // The window's pixels, exactly: where the picture is scaled on the processor, every pixel of
 // the window is the colour of the picture pixel under its centre, through the registers, and
-// every pixel outside the largest centred 4:3 rectangle is black, at the window's first size
-// and after resizes that move the borders from the sides to above and below.
+// every pixel outside the largest centred 4:3 rectangle is black, at the window's first size,
+// full screen, and after resizes that move the borders from the sides to above and below.
 //
 // Mirror mode 9 at one frame a second: the colour indices are the pattern's field in every
 // frame, and the registers stand still for nearly a second, time enough to read the window
@@ -72,6 +72,7 @@ platform::ShownPicture FieldOfPattern3() {
 
 struct Case {
     const char* name;
+    bool full_screen;
     std::vector<std::pair<int, int>> resizes;  // in order; the last is the size compared
     int width, height;                         // the window's size at the comparison
 };
@@ -93,8 +94,11 @@ TEST_P(WindowPresentationTest, EveryPixelIsThePictureScaledOrBlack) {
     const platform::ShownPicture field = FieldOfPattern3();
     ASSERT_FALSE(HasFailure());
     const std::string png = TemporaryPath("exact.png");
-    ProgramRun run(screen_, {"--window", "--renderer", "surface", "Quotes:Off", "Timer:59",
-                             "--seed", "5", "--fps", "1", "Mirror:9", "Pattern:3", "--png", png});
+    std::vector<std::string> arguments = {"--renderer", "surface",   "Quotes:Off", "Timer:59",
+                                          "--seed",     "5",         "--fps",      "1",
+                                          "Mirror:9",   "Pattern:3", "--png",      png};
+    if (!c.full_screen) arguments.push_back("--window");
+    ProgramRun run(screen_, arguments);
     ASSERT_TRUE(run.Started()) << run.StartError();
     ASSERT_NE(run.WaitForWindow(), 0u) << "no window came; stderr: " << run.Err();
     for (const auto& [width, height] : c.resizes) {
@@ -146,10 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The first window on the 1024 x 768 screen: twice the picture's width, 2.4 times
         // its height.
-        Case{"FirstWindowTwiceTheWidth", {}, 640, 480},
+        Case{"FirstWindowTwiceTheWidth", false, {}, 640, 480},
+        // Full screen on a server without a window manager: the whole 1024 x 768 screen.
+        Case{"FullScreen", true, {}, 1024, 768},
         // 933 x 700 (2.92 and 3.5 times) with borders left and right, then 700 x 525 with
         // borders above and below: what was picture before must now be black.
-        Case{"ResizedFractionalBordersMoved", {{1000, 700}, {700, 760}}, 700, 760}),
+        Case{"ResizedFractionalBordersMoved", false, {{1000, 700}, {700, 760}}, 700, 760}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -90,8 +90,37 @@ void DefaultWindowSize(int& width, int& height) {
     }
 }
 
+// Whether SDL's video is X11 on a server without a window manager (a kiosk, a bare X
+// server, Xvfb): then no one answers SDL's request for full screen, and SDL waits a tenth of a
+// second for the answer each time it asks. Asked on a connection of our own, before SDL's
+// window exists: a window manager names its check window on the root window.
+bool OnX11WithoutWindowManager() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11") return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    bool without = true;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            without = count == 0;
+        }
+        if (data != nullptr) XFree(data);
+    }
+    XCloseDisplay(display);
+    return without;
+}
+
 // Full screen, the window starts as large as the display: a window manager makes it full
-// screen anyway, and without one (a kiosk, a bare X server) it still covers the screen.
+// screen anyway, and without one (a kiosk, a bare X server) it still covers the screen, as a
+// window without borders that SDL never has to make full screen.
 SDL_Window* CreateHiddenWindow(const DisplayOptions& options) {
     int width = options.window_width;
     int height = options.window_height;
@@ -101,7 +130,8 @@ SDL_Window* CreateHiddenWindow(const DisplayOptions& options) {
     int y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect bounds;
     if (options.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        flags |=
+            OnX11WithoutWindowManager() ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_FULLSCREEN_DESKTOP;
         x = bounds.x;
         y = bounds.y;
         width = bounds.w;
