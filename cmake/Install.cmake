@@ -32,6 +32,8 @@ configure_file(data/chromaswirler.metainfo.xml.in
   ${data_out}/${CHROMASWIRLER_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS chromaswirler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window module, where the program looks for it from its own directory.
+install(TARGETS chromaswirler_sdl LIBRARY DESTINATION ${CHROMASWIRLER_MODULE_DIR})
 install(FILES ${data_out}/chromaswirler.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/chromaswirler.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data_out}/${CHROMASWIRLER_APP_ID}.metainfo.xml

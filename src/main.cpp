@@ -7,7 +7,7 @@
 #include "export/gallery.h"
 #include "export/safe_file.h"
 #include "platform/headless/headless_machine.h"
-#include "platform/sdl/sdl_machine.h"
+#include "platform/sdl/sdl_module.h"
 #include "platform/services.h"
 #include "platform/termination.h"
 #include "shell/command_line.h"
@@ -75,7 +75,11 @@ int main(int argc, char** argv) {
             sdl.host = platform::HostWindowRequest{command_line->root,
                                                    command_line->window_id.value_or(0)};
         }
-        machine = platform::CreateSdlMachine(sdl);
+        machine = platform::LoadSdlMachine(sdl, error);
+        if (!machine) {
+            std::cerr << "chromaswirler: " << error << '\n';
+            return 1;
+        }
     }
     platform::Install(machine.get());
 

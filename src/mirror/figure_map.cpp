@@ -29,19 +29,23 @@ FigureMap BuildFigureMap(const MirrorFigure& figure) {
 
     FigureMap map;
     map.first_line = figure.I0;
-    const int lines = figure.I1 - figure.I0 + 1;
-    std::vector<std::vector<FigurePixel>> by_line(static_cast<std::size_t>(lines));
-    // Collected in increasing target order, so each line writes DrawTarget front to back.
+    const auto lines = static_cast<std::size_t>(figure.I1 - figure.I0 + 1);
+    // Sorted by line in two passes over the targets (a count, then the pixels at their
+    // places), at start-up of every run that draws the figure. Collected in increasing target
+    // order, so each line writes DrawTarget front to back.
+    map.line_start.assign(lines + 1, 0);
     for (std::size_t target = 0; target < kScreenBytes; ++target) {
         if (writer_line[target] == kNotWritten) continue;
-        by_line[static_cast<std::size_t>(writer_line[target] - figure.I0)].push_back(
-            {static_cast<std::uint16_t>(target), writer_window[target]});
+        ++map.line_start[static_cast<std::size_t>(writer_line[target] - figure.I0) + 1];
     }
-    for (const std::vector<FigurePixel>& line : by_line) {
-        map.line_start.push_back(static_cast<std::uint32_t>(map.pixels.size()));
-        map.pixels.insert(map.pixels.end(), line.begin(), line.end());
+    for (std::size_t n = 1; n <= lines; ++n) map.line_start[n] += map.line_start[n - 1];
+    map.pixels.resize(map.line_start[lines]);
+    std::vector<std::uint32_t> next(map.line_start.begin(), map.line_start.end() - 1);
+    for (std::size_t target = 0; target < kScreenBytes; ++target) {
+        if (writer_line[target] == kNotWritten) continue;
+        const auto line = static_cast<std::size_t>(writer_line[target] - figure.I0);
+        map.pixels[next[line]++] = {static_cast<std::uint16_t>(target), writer_window[target]};
     }
-    map.line_start.push_back(static_cast<std::uint32_t>(map.pixels.size()));
     return map;
 }
 

@@ -101,8 +101,9 @@ constexpr std::array kFlags = {
          [](CommandLine& cl, const std::string&) { cl.window = true; return true; },
          false, Excludes("--headless")},
     Flag{"--renderer", "NAME",
-         "SDL render driver (software, opengl, opengles2, ...); by\n"
-         "default an accelerated one, never emulated OpenGL",
+         "surface (scaled by the processor into the window) or an\n"
+         "SDL render driver (software, opengl, ...); by default an\n"
+         "accelerated one with a graphics card, else surface",
          [](CommandLine& cl, const std::string& v) { cl.renderer = v; return true; },
          false, Excludes("--headless")},
     Flag{"--fps", "N", "at most N frames a second (default 60, 30 in a host\n"

@@ -387,6 +387,8 @@ TEST_F(HostWindowTest, RunsUnderTheScreensaverDaemonAndEndsWithIt) {
     const std::filesystem::path dir(folder);
     std::filesystem::permissions(dir, std::filesystem::perms(0755));
     std::filesystem::copy_file(CHROMASWIRLER_BINARY, dir / "chromaswirler");
+    // Its window module beside it, where a program in a build tree finds it.
+    std::filesystem::copy_file(CHROMASWIRLER_MODULE, dir / "chromaswirler-sdl.so");
     std::filesystem::create_directory(dir / "home");
     {
         std::ofstream settings(dir / "home" / ".xscreensaver");

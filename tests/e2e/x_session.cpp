@@ -420,4 +420,14 @@ bool ProgramRun::Press(const std::string& keys) {
     return sent.status.exited && sent.status.code == 0;
 }
 
+bool ProgramRun::Resize(int width, int height) {
+    const ToolResult moved =
+        RunTool({"xdotool", "windowmove", std::to_string(window_), "0", "0"}, screen_.Display());
+    if (!moved.status.exited || moved.status.code != 0) return false;
+    const ToolResult sent = RunTool({"xdotool", "windowsize", std::to_string(window_),
+                                     std::to_string(width), std::to_string(height)},
+                                    screen_.Display());
+    return sent.status.exited && sent.status.code == 0;
+}
+
 }  // namespace cs::e2e

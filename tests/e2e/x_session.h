@@ -140,6 +140,9 @@ class ProgramRun {
     unsigned long Window() const { return window_; }
     // Sends keys to the window, in xdotool's names ("O", "space", "alt+Return").
     bool Press(const std::string& keys);
+    // Moves the window to the screen's top left corner and resizes it, as a user dragging
+    // its border would; the whole window stays on the screen up to the screen's size.
+    bool Resize(int width, int height);
     std::optional<Screenshot> Capture() { return screen_.Capture(window_); }
     // Captures until `accept` takes a screenshot or the time is up; the last capture either
     // way (nothing if none could be made).

@@ -15,6 +15,7 @@ appid=$(sed -n 's/^CHROMASWIRLER_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 expected_files() {
   local p=$1 with_saver=$2
   printf '%s\n' "$p/bin/chromaswirler" \
+    "$p/lib/chromaswirler/chromaswirler-sdl.so" \
     "$p/share/man/man6/chromaswirler.6.gz" \
     "$p/share/applications/chromaswirler.desktop" \
     "$p/share/metainfo/$appid.metainfo.xml" \
@@ -68,6 +69,11 @@ DESTDIR="$work/opt" cmake --install "$build" --prefix /opt/chromaswirler >/dev/n
 diff <(expected_files /opt/chromaswirler 0 | sort) <(installed_files "$work/opt") ||
   fail "the installed files differ without the screensaver parts"
 cmake -DCHROMASWIRLER_SCREENSAVER=ON "$build" >/dev/null
+# The program finds its window module from its own directory, wherever the tree was put.
+start_xvfb 640x480x24
+"$work/opt/opt/chromaswirler/bin/chromaswirler" --window --frames 3 Quotes:Off \
+  >/dev/null 2>"$work/window.err" || fail "the moved install shows no window: $(cat "$work/window.err")"
+stop_xvfb
 
 echo "-- Debian package"
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
@@ -101,6 +107,10 @@ dpkg_retry -i "$deb" >/dev/null || fail "dpkg -i failed"
 dpkg -L chromaswirler >"$work/listed"
 [[ $(/usr/bin/chromaswirler --version) == "Chromaswirler v5" ]] || fail "/usr/bin/chromaswirler --version"
 [[ $(/usr/libexec/xscreensaver/chromaswirler --version) == "Chromaswirler v5" ]] || fail "the hack link"
+start_xvfb 640x480x24
+/usr/libexec/xscreensaver/chromaswirler --window --frames 3 Quotes:Off >/dev/null 2>"$work/window.err" ||
+  fail "the installed program shows no window: $(cat "$work/window.err")"
+stop_xvfb
 dpkg_retry -r chromaswirler >/dev/null || fail "dpkg -r failed"
 left=$(while read -r f; do [[ -e $f && ! -d $f ]] && echo "$f"; done <"$work/listed" || true)
 [[ -z $left ]] || fail "left behind after dpkg -r: $left"

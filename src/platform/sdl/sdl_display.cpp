@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,8 +90,37 @@ void DefaultWindowSize(int& width, int& height) {
     }
 }
 
+// Whether SDL's video is X11 on a server without a window manager (a kiosk, a bare X
+// server, Xvfb): then no one answers SDL's request for full screen, and SDL waits a tenth of a
+// second for the answer each time it asks. Asked on a connection of our own, before SDL's
+// window exists: a window manager names its check window on the root window.
+bool OnX11WithoutWindowManager() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11") return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    bool without = true;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            without = count == 0;
+        }
+        if (data != nullptr) XFree(data);
+    }
+    XCloseDisplay(display);
+    return without;
+}
+
 // Full screen, the window starts as large as the display: a window manager makes it full
-// screen anyway, and without one (a kiosk, a bare X server) it still covers the screen.
+// screen anyway, and without one (a kiosk, a bare X server) it still covers the screen, as a
+// window without borders that SDL never has to make full screen.
 SDL_Window* CreateHiddenWindow(const DisplayOptions& options) {
     int width = options.window_width;
     int height = options.window_height;
@@ -100,7 +130,8 @@ SDL_Window* CreateHiddenWindow(const DisplayOptions& options) {
     int y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect bounds;
     if (options.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        flags |=
+            OnX11WithoutWindowManager() ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_FULLSCREEN_DESKTOP;
         x = bounds.x;
         y = bounds.y;
         width = bounds.w;
@@ -145,6 +176,27 @@ bool IsEmulatedOpenGl(SDL_Renderer* renderer) {
     for (const char* software :
          {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"}) {
         if (gl_renderer.find(software) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Whether the window's display may have a graphics card behind it. Only the X11 server can
+// say so without an OpenGL context: direct rendering (DRI2, DRI3, or NVIDIA's own GLX) is
+// what a graphics card's OpenGL needs, and a server without it (Xvfb, Xvnc, most remote
+// desktops) can only give OpenGL drawn by the processor. Elsewhere: perhaps.
+bool MayHaveGraphicsCard(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return true;
+    }
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0;
+        int event = 0;
+        int error = 0;
+        if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) {
+            return true;
+        }
     }
     return false;
 }
@@ -222,7 +274,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplayOptions& options, std:
         error = std::string("SDL cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    if (!display->CreateRenderer(options, error)) return nullptr;
+    if (!display->ChoosePresentation(options, error)) return nullptr;
     if (std::string_view(driver) == "x11") {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -231,8 +283,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const DisplayOptions& options, std:
             WatchX11Window(info.info.x11.window);
         }
     }
-    display->pixel_format_ = ChooseTextureFormat(display->window_, display->renderer_);
-    display->layout_ = LayoutOf(display->pixel_format_);
+    if (display->renderer_ != nullptr) {
+        display->pixel_format_ = ChooseTextureFormat(display->window_, display->renderer_);
+        display->layout_ = LayoutOf(display->pixel_format_);
+    }
     return display;
 }
 
@@ -262,30 +316,44 @@ bool SdlDisplay::OpenHostWindow(const HostWindowRequest& request, std::string& e
     host_ = *host;
     WatchHostWindow(window_, host_);
     fullscreen_ = false;
-    // SDL's software renderer writes into the window through shared memory; an OpenGL one
-    // would change the window's own state, which is not ours to change.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, RenderDriverIndex("software"), SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
-        error = std::string("SDL cannot draw in the window: ") + SDL_GetError();
-        return false;
+    // Scaled by the processor into the window's pixels, which SDL hands to the X server
+    // through shared memory; an OpenGL renderer would change the window's own state, which
+    // is not ours to change.
+    if (!PresentOnTheProcessor(error)) return false;
+    if (renderer_ != nullptr) {
+        pixel_format_ = ChooseTextureFormat(window_, renderer_);
+        layout_ = LayoutOf(pixel_format_);
     }
-    pixel_format_ = ChooseTextureFormat(window_, renderer_);
-    layout_ = LayoutOf(pixel_format_);
     return true;
 }
 
-bool SdlDisplay::CreateRenderer(const DisplayOptions& options, std::string& error) {
+bool SdlDisplay::PresentOnTheProcessor(std::string& error) {
+    // SDL's window pixels are the window system's own (an X11 shared-memory image) only if
+    // SDL is not told to put an OpenGL texture behind them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SurfacePresenter::Supports(SDL_GetWindowPixelFormat(window_))) {
+        surface_presenter_ = std::make_unique<SurfacePresenter>(window_);
+        return true;
+    }
+    renderer_ = SDL_CreateRenderer(window_, RenderDriverIndex("software"), SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        error = std::string("SDL cannot draw in its window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlDisplay::ChoosePresentation(const DisplayOptions& options, std::string& error) {
     const auto software = [&] {
-        // SDL's software renderer writes straight into the window's own framebuffer only if
-        // it is not told to put an OpenGL texture behind it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         return SDL_CreateRenderer(window_, RenderDriverIndex("software"), SDL_RENDERER_SOFTWARE);
     };
-    if (!options.renderer.empty()) {
+    if (options.renderer == "surface") {
+        return PresentOnTheProcessor(error);
+    } else if (!options.renderer.empty()) {
         const int index = RenderDriverIndex(options.renderer);
         if (index < 0) {
-            error = "SDL has no renderer '" + options.renderer + "' (it has " +
+            error = "SDL has no renderer '" + options.renderer + "' (it has surface, " +
                     RenderDriverNames() + ")";
             return false;
         }
@@ -293,6 +361,9 @@ bool SdlDisplay::CreateRenderer(const DisplayOptions& options, std::string& erro
             options.renderer == "software" ? software() : SDL_CreateRenderer(window_, index, 0);
     } else if (SDL_getenv("SDL_RENDER_DRIVER") != nullptr) {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);  // SDL takes the one asked for
+    } else if (!MayHaveGraphicsCard(window_)) {
+        // Any OpenGL here would be drawn by the processor: no need to create one to find out.
+        return PresentOnTheProcessor(error);
     } else {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (renderer_ != nullptr && IsEmulatedOpenGl(renderer_)) {
@@ -307,7 +378,7 @@ bool SdlDisplay::CreateRenderer(const DisplayOptions& options, std::string& erro
                 return false;
             }
         }
-        if (renderer_ == nullptr) renderer_ = software();
+        if (renderer_ == nullptr) return PresentOnTheProcessor(error);
     }
     if (renderer_ == nullptr) {
         error = std::string("SDL cannot draw in its window: ") + SDL_GetError();
@@ -395,6 +466,13 @@ SDL_Texture* SdlDisplay::TextureFor(int width, int height) {
 
 bool SdlDisplay::Present(const IndexedView& view) {
     if (!shown_ || shown_state_.SameAs(view)) return false;
+    const bool presented =
+        surface_presenter_ ? surface_presenter_->Present(view) : PresentWithRenderer(view);
+    if (presented) shown_state_.Remember(view);
+    return presented;
+}
+
+bool SdlDisplay::PresentWithRenderer(const IndexedView& view) {
     int output_width = 0;
     int output_height = 0;
     if (SDL_GetRendererOutputSize(renderer_, &output_width, &output_height) != 0) return false;
@@ -414,7 +492,6 @@ bool SdlDisplay::Present(const IndexedView& view) {
     const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
     SDL_RenderCopy(renderer_, texture, nullptr, &target);
     SDL_RenderPresent(renderer_);
-    shown_state_.Remember(view);
     return true;
 }
 
@@ -432,6 +509,7 @@ std::uint32_t SdlDisplay::WindowId() const {
 }
 
 std::string SdlDisplay::RendererName() const {
+    if (surface_presenter_) return "surface";
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "";
 }

@@ -1,7 +1,10 @@
-// The SDL window that shows the machine's picture: a window, a renderer and a streaming
-// texture per picture size. It knows nothing of time or keys (sdl_machine.cpp decides when
-// to present and takes in the events); it only turns a picture of colour indices and the
-// registers into what the window shows, 4:3 and letterboxed with crisp pixels.
+// The SDL window that shows the machine's picture. Where the picture is scaled on the
+// processor anyway (no graphics card, or OpenGL emulated by the processor) it is written
+// straight into the window's pixels (sdl_surface_presenter.h); elsewhere an SDL renderer with
+// a streaming texture per picture size lets the graphics card scale it. It knows nothing of
+// time or keys (sdl_machine.cpp decides when to present and takes in the events); it only
+// turns a picture of colour indices and the registers into what the window shows, 4:3 and
+// letterboxed with crisp pixels.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 
 #include "platform/presentation.h"
 #include "platform/sdl/sdl_host_window.h"
+#include "platform/sdl/sdl_surface_presenter.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,7 +24,8 @@ namespace platform {
 
 struct DisplayOptions {
     bool fullscreen = true;
-    // SDL render driver name; empty picks one (never an emulated OpenGL).
+    // SDL render driver name, or "surface" for our own writing into the window's pixels;
+    // empty picks one (never an emulated OpenGL).
     std::string renderer;
     // Size of the window when not full screen; 0 picks one from the desktop.
     int window_width = 0;
@@ -50,25 +55,34 @@ class SdlDisplay {
     // Shows the picture through its registers, unless it is exactly what the window shows
     // already. Returns whether it presented.
     bool Present(const IndexedView& view);
+    // Whether the window shows exactly this picture already.
+    bool Shows(const IndexedView& view) const { return shown_ && shown_state_.SameAs(view); }
     // The next Present draws even an unchanged picture (the window was exposed or resized).
-    void Invalidate() { shown_state_.Forget(); }
+    void Invalidate() {
+        shown_state_.Forget();
+        if (surface_presenter_) surface_presenter_->Invalidate();
+    }
 
     // The display's refresh rate, or 60 if it does not say.
     double RefreshRate() const;
     std::uint32_t WindowId() const;
-    // The render driver in use ("software", "opengl", ...).
+    // The way the picture is shown: "surface", or the SDL render driver ("software", ...).
     std::string RendererName() const;
 
   private:
     SdlDisplay() = default;
-    bool CreateRenderer(const DisplayOptions& options, std::string& error);
     bool OpenHostWindow(const HostWindowRequest& request, std::string& error);
+    bool ChoosePresentation(const DisplayOptions& options, std::string& error);
+    // Our own presenter if the window's pixels can take it, else SDL's software renderer.
+    bool PresentOnTheProcessor(std::string& error);
+    bool PresentWithRenderer(const IndexedView& view);
     SDL_Texture* TextureFor(int width, int height);
     void ReleaseTextures();
 
     SDL_Window* window_ = nullptr;
     void* x11_display_ = nullptr;  // SDL's connection, when it runs on X11
     SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SurfacePresenter> surface_presenter_;
     // One texture for the graphics mode's 320 x 200, one for the text mode's 640 x 400.
     SDL_Texture* textures_[2] = {nullptr, nullptr};
     int texture_sizes_[2][2] = {{0, 0}, {0, 0}};

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <thread>
@@ -30,7 +32,19 @@ class SdlMachine final : public Machine {
         : Machine(options.machine),
           display_options_(DisplayOptionsOf(options)),
           clock_(std::chrono::steady_clock::now(), kRefreshRateUntilOpened),
-          pacer_(options.machine.fps) {}
+          pacer_(options.machine.fps),
+          frames_per_second_(options.machine.fps) {
+        if (const char* path = std::getenv("CHROMASWIRLER_FRAME_LOG"); path && *path) {
+            frame_log_ = std::fopen(path, "w");
+        }
+    }
+
+    ~SdlMachine() override {
+        if (frame_log_ != nullptr) {
+            std::fprintf(frame_log_, "made %lu\n", FramesShown());
+            std::fclose(frame_log_);
+        }
+    }
 
     void Pause(unsigned milliseconds) override {
         WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds));
@@ -75,7 +89,16 @@ class SdlMachine final : public Machine {
     }
 
     void PaceFrame() override {
-        WaitUntil(pacer_.NextFrameTime(std::chrono::steady_clock::now(), clock_));
+        SteadyTime due = pacer_.NextFrameTime(std::chrono::steady_clock::now(), clock_);
+        // Up to the refresh rate every frame is seen. A frame that comes late (after a slow
+        // present, a resize, a new pattern's field) might be due in a refresh that has shown
+        // the picture before it already; it waits for the next refresh instead of being
+        // drawn over unseen.
+        if (frames_per_second_ != 0 && frames_per_second_ <= refreshes_per_second_ &&
+            clock_.RefreshAt(due) <= last_refresh_) {
+            due = clock_.StartOf(last_refresh_ + 1);
+        }
+        WaitUntil(due);
     }
 
     void ModeChanged() override {
@@ -110,7 +133,8 @@ class SdlMachine final : public Machine {
         std::string error;
         display_ = SdlDisplay::Open(display_options_, error);
         if (!display_) throw DisplayUnavailable(error);
-        clock_ = RefreshClock(std::chrono::steady_clock::now(), display_->RefreshRate());
+        refreshes_per_second_ = display_->RefreshRate();
+        clock_ = RefreshClock(std::chrono::steady_clock::now(), refreshes_per_second_);
         // In a host window the keys are its owner's (a locker reads the password from them).
         if (!display_->InHostWindow()) SDL_StartTextInput();
     }
@@ -133,8 +157,28 @@ class SdlMachine final : public Machine {
         const std::int64_t refresh = clock_.RefreshAt(std::chrono::steady_clock::now());
         if (refresh > last_refresh_ && display_->Shown()) {
             last_refresh_ = refresh;
-            display_->Present(CurrentView());
+            const SteadyTime asked = std::chrono::steady_clock::now();
+            const IndexedView view = CurrentView();
+            // A refresh whose picture is the one on screen already shows its frame too.
+            if (display_->Present(view) || (frame_log_ != nullptr && display_->Shows(view))) {
+                LogPresent(asked, clock_.StartOf(refresh));
+            }
         }
+    }
+
+    // With CHROMASWIRLER_FRAME_LOG set, one line a refresh that shows a picture (presented,
+    // or unchanged on screen): the time the present was done (the window system has the
+    // picture), the number of display-cycle frames finished by then (the frame shown), the
+    // time the present began and the start of its refresh, all in microseconds since the
+    // machine started.
+    void LogPresent(SteadyTime asked, SteadyTime refresh_start) {
+        if (frame_log_ == nullptr) return;
+        const auto micro = [&](SteadyTime t) {
+            return static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(t - started_).count());
+        };
+        std::fprintf(frame_log_, "%lld %lu %lld %lld\n", micro(std::chrono::steady_clock::now()),
+                     FramesShown(), micro(asked), micro(refresh_start));
     }
 
     // Waits until the time, serving every refresh and every event on the way.
@@ -219,8 +263,12 @@ class SdlMachine final : public Machine {
     DisplayOptions display_options_;
     std::unique_ptr<SdlDisplay> display_;
     bool display_opened_ = false;  // once closed, the display is not opened again
+    const SteadyTime started_ = std::chrono::steady_clock::now();
+    std::FILE* frame_log_ = nullptr;
     RefreshClock clock_;
     FramePacer pacer_;
+    unsigned frames_per_second_;
+    double refreshes_per_second_ = kRefreshRateUntilOpened;
     std::int64_t last_refresh_ = std::numeric_limits<std::int64_t>::min();
     bool end_ = false;
     bool text_rendered_ = false;
@@ -237,3 +285,9 @@ std::unique_ptr<Machine> CreateSdlMachine(const SdlOptions& options) {
 }
 
 }  // namespace platform
+
+// The module's entry point (platform/sdl/sdl_module.h).
+extern "C" __attribute__((visibility("default"))) platform::Machine*
+chromaswirler_create_sdl_machine(const platform::SdlOptions& options) {
+    return platform::CreateSdlMachine(options).release();
+}

@@ -17,8 +17,9 @@ struct SdlOptions {
     MachineOptions machine;
     // Full screen on the desktop; false opens a resizable window.
     bool fullscreen = true;
-    // SDL render driver name ("software", "opengl", ...); empty picks an accelerated one, or
-    // the software renderer where OpenGL would only be emulated by the processor.
+    // "surface" (our own scaling into the window's pixels) or an SDL render driver name
+    // ("software", "opengl", ...); empty picks an accelerated renderer where there is a
+    // graphics card, else the surface.
     std::string renderer;
     // Size of the window when not full screen; 0 picks one that suits the desktop.
     int window_width = 0;

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Whole-process start costs where no window is needed, the mean of many runs in milliseconds:
+# --version, a headless run of one frame of pattern 0 written as a PNG, and the 69 fields
+# each written by a process of its own (in sequence); with the number of shared libraries
+# each program loads.
+#
+# Usage: bench/start.sh [-n RUNS] [LABEL=PROGRAM ...]   (default now=build/chromaswirler)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=100
+while getopts "n:" option; do
+  case $option in
+    n) runs=$OPTARG ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+programs=("$@")
+[[ ${#programs[@]} -eq 0 ]] && programs=("now=build/chromaswirler")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Mean milliseconds of `runs` runs of the command.
+mean_ms() {
+  local start end
+  start=$(date +%s%N)
+  for _ in $(seq "$runs"); do "$@" >/dev/null 2>&1; done
+  end=$(date +%s%N)
+  awk -v a="$start" -v b="$end" -v n="$runs" 'BEGIN{printf "%.2f", (b-a)/1e6/n}'
+}
+
+all_fields() {
+  local binary=$1
+  for p in $(seq 0 68); do
+    "$binary" --headless --frames 1 Mirror:9 Static:0 Quotes:Off "Pattern:$p" --png "$work/p$p.png" >/dev/null
+  done
+}
+
+printf '%-10s %10s %12s %16s %14s\n' program libraries "--version" "headless png" "69 fields"
+for entry in "${programs[@]}"; do
+  label=${entry%%=*}
+  binary=${entry#*=}
+  libraries=$(ldd "$binary" | wc -l)
+  version=$(mean_ms "$binary" --version)
+  png=$(mean_ms "$binary" --headless --frames 1 Pattern:0 Quotes:Off --png "$work/one.png")
+  start=$(date +%s%N)
+  all_fields "$binary"
+  end=$(date +%s%N)
+  fields=$(awk -v a="$start" -v b="$end" 'BEGIN{printf "%.0f ms", (b-a)/1e6}')
+  printf '%-10s %10s %12s %16s %14s\n' "$label" "$libraries" "$version" "$png" "$fields"
+done

@@ -1,0 +1,163 @@
+#include "platform/picture_scaler.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace platform {
+
+ScaleRuns::ScaleRuns(int source, int target)
+    : source_(source), target_(target), runs_(static_cast<std::size_t>(std::max(source, 0))) {
+    if (source <= 0 || target <= 0) {
+        even_ = false;
+        return;
+    }
+    for (int t = 0; t < target; ++t)
+        ++runs_[static_cast<std::size_t>(SourceUnderTarget(t, source, target))];
+    longest_ = *std::max_element(runs_.begin(), runs_.end());
+    even_ = std::all_of(runs_.begin(), runs_.end(), [&](int run) { return run == longest_; });
+    // The first target pixel of source pixel i is the sum of the runs before it.
+    int start = 0;
+    roomy_ = 0;
+    for (int i = 0; i < source; ++i) {
+        if (start + longest_ > target) break;
+        roomy_ = i + 1;
+        start += runs_[static_cast<std::size_t>(i)];
+    }
+}
+
+namespace {
+
+// One target row from one source row. Each source pixel is written as a full run of `Longest`
+// pixels, a constant the compiler unrolls, and the write position then moves on by the
+// pixel's own run: a shorter run's extra pixels are overwritten by the next source pixel. The
+// pixels whose full run would pass the row's end are written exactly.
+template <int Longest, bool Even>
+void ScaleRow(const std::uint8_t* in, const ScaleRuns& runs, const PixelLookup& lookup,
+              std::uint32_t* out) {
+    const std::uint16_t* run = runs.Runs();
+    const int roomy = runs.RoomyCount();
+    int i = 0;
+    for (; i < roomy; ++i) {
+        const std::uint32_t pixel = lookup[in[i]];
+        for (int k = 0; k < Longest; ++k) out[k] = pixel;
+        out += Even ? Longest : run[i];
+    }
+    for (; i < runs.Source(); ++i) {
+        const std::uint32_t pixel = lookup[in[i]];
+        for (int k = 0; k < run[i]; ++k) *out++ = pixel;
+    }
+}
+
+// Any run length: the general loop, for windows wider than 16 times the picture.
+void ScaleRowAnyRun(const std::uint8_t* in, const ScaleRuns& runs, const PixelLookup& lookup,
+                    std::uint32_t* out) {
+    for (int i = 0; i < runs.Source(); ++i) {
+        out = std::fill_n(out, runs.Run(i), lookup[in[i]]);
+    }
+}
+
+using RowScaler = void (*)(const std::uint8_t*, const ScaleRuns&, const PixelLookup&,
+                           std::uint32_t*);
+
+template <int Longest>
+RowScaler RowScalerOf(bool even) {
+    return even ? &ScaleRow<Longest, true> : &ScaleRow<Longest, false>;
+}
+
+RowScaler ChooseRowScaler(const ScaleRuns& runs) {
+    const bool even = runs.Even();
+    switch (runs.LongestRun()) {
+        case 1:
+            return RowScalerOf<1>(even);
+        case 2:
+            return RowScalerOf<2>(even);
+        case 3:
+            return RowScalerOf<3>(even);
+        case 4:
+            return RowScalerOf<4>(even);
+        case 5:
+            return RowScalerOf<5>(even);
+        case 6:
+            return RowScalerOf<6>(even);
+        case 7:
+            return RowScalerOf<7>(even);
+        case 8:
+            return RowScalerOf<8>(even);
+        case 9:
+            return RowScalerOf<9>(even);
+        case 10:
+            return RowScalerOf<10>(even);
+        case 11:
+            return RowScalerOf<11>(even);
+        case 12:
+            return RowScalerOf<12>(even);
+        case 13:
+            return RowScalerOf<13>(even);
+        case 14:
+            return RowScalerOf<14>(even);
+        case 15:
+            return RowScalerOf<15>(even);
+        case 16:
+            return RowScalerOf<16>(even);
+        default:
+            return &ScaleRowAnyRun;
+    }
+}
+
+// From this size of picture on, the copied rows go out with streaming stores: the window's
+// pixels are read next by the window system, not by us, and streaming stores write them
+// without first reading every cache line in. Smaller pictures stay in the caches, where the
+// window system finds them sooner (measured under Xvfb: a 640 x 480 window costs a little
+// more with streaming stores, 1280 x 960 the same, 1440 x 1080 about a tenth less).
+constexpr std::size_t kStreamingFromBytes = std::size_t{5} << 20;
+
+void StreamRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+    std::size_t done = 0;
+    while (done < bytes && (reinterpret_cast<std::uintptr_t>(to + done) & 15) != 0) {
+        std::memcpy(to + done, from + done, 4);
+        done += 4;
+    }
+    for (; done + 16 <= bytes; done += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), v);
+    }
+    if (done < bytes) std::memcpy(to + done, from + done, bytes - done);
+}
+
+}  // namespace
+
+void PictureScaler::Scale(const IndexedView& view, const PixelLookup& lookup, void* first_pixel,
+                          int pitch_bytes, int width, int height) {
+    if (width <= 0 || height <= 0 || view.width <= 0 || view.height <= 0) return;
+    if (columns_.Source() != view.width || columns_.Target() != width) {
+        columns_ = ScaleRuns(view.width, width);
+    }
+    if (rows_.Source() != view.height || rows_.Target() != height) {
+        rows_ = ScaleRuns(view.height, height);
+    }
+    const RowScaler scale_row = ChooseRowScaler(columns_);
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+    auto* target = static_cast<std::uint8_t*>(first_pixel);
+    const bool streaming = row_bytes * static_cast<std::size_t>(height) >= kStreamingFromBytes;
+    for (int y = 0; y < view.height; ++y) {
+        const int run = rows_.Run(y);
+        if (run == 0) continue;
+        const std::uint8_t* in = view.indices + static_cast<std::size_t>(y) * view.width;
+        scale_row(in, columns_, lookup, reinterpret_cast<std::uint32_t*>(target));
+        for (int copy = 1; copy < run; ++copy) {
+            std::uint8_t* to = target + static_cast<std::ptrdiff_t>(copy) * pitch_bytes;
+            if (streaming) {
+                StreamRow(to, target, row_bytes);
+            } else {
+                std::memcpy(to, target, row_bytes);
+            }
+        }
+        target += static_cast<std::ptrdiff_t>(run) * pitch_bytes;
+    }
+    if (streaming) _mm_sfence();
+}
+
+}  // namespace platform

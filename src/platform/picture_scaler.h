@@ -1,0 +1,61 @@
+// Scaling the machine's picture to the window on the processor, written once into the
+// window's own pixels: nearest neighbour, every target pixel the source pixel under its
+// centre, each source pixel turned into its 32-bit colour once per row. Plain code without
+// SDL, so that it can be tested against a plain scaler and measured on its own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/presentation.h"
+
+namespace platform {
+
+// The source pixel that target pixel `t` of `target` pixels shows, when `source` pixels are
+// stretched (or shrunk) over them: the one under the target pixel's centre,
+// floor((t + 1/2) * source / target).
+constexpr int SourceUnderTarget(int t, int source, int target) {
+    return static_cast<int>((2 * static_cast<long long>(t) + 1) * source / (2LL * target));
+}
+
+// How many target pixels each source pixel covers along one direction: a whole multiple has
+// equal runs, 1440 / 320 runs of 4 and 5, a shrunk picture runs of 0 and 1.
+class ScaleRuns {
+  public:
+    ScaleRuns() = default;
+    ScaleRuns(int source, int target);
+    int Source() const { return source_; }
+    int Target() const { return target_; }
+    int Run(int i) const { return runs_[static_cast<std::size_t>(i)]; }
+    const std::uint16_t* Runs() const { return runs_.data(); }
+    int LongestRun() const { return longest_; }
+    // Whether every run is the longest one (a whole multiple).
+    bool Even() const { return even_; }
+    // How many source pixels, from the first, can each be written as a full longest run
+    // without passing the end of the target, even where their own run is shorter.
+    int RoomyCount() const { return roomy_; }
+
+  private:
+    int source_ = 0;
+    int target_ = 0;
+    std::vector<std::uint16_t> runs_;
+    int longest_ = 0;
+    bool even_ = true;
+    int roomy_ = 0;
+};
+
+// Writes a picture through its colour lookup into a `width` x `height` block of 32-bit
+// pixels, rows `pitch_bytes` apart. Keeps the runs of the last sizes, so that a refresh of
+// an unchanged window size only writes pixels: each source row once, as a row of the target,
+// which is then copied into the other target rows it covers.
+class PictureScaler {
+  public:
+    void Scale(const IndexedView& view, const PixelLookup& lookup, void* first_pixel,
+               int pitch_bytes, int width, int height);
+
+  private:
+    ScaleRuns columns_;
+    ScaleRuns rows_;
+};
+
+}  // namespace platform
