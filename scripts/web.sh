@@ -30,15 +30,26 @@ flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fa
 mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/platform/sdl/*' \
   ! -path 'src/platform/headless/*' ! -name main.cpp ! -name gallery.cpp | sort)
 sources+=("$out/generated/platform/font_glyphs.cpp")
+rm -f "$out"/obj/*.o
 # Each source on its own, several at once: the output folder, the source, then the flags.
 printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} sh -c \
   'out=$0 src=$1; shift; em++ "$@" -c "$src" -o "$out/obj/$(echo "$src" | tr / _).o"' \
   "$out" {} "${flags[@]}" || { echo "web build failed" >&2; exit 1; }
 objects=()
-for s in "${sources[@]}"; do objects+=("$out/obj/$(echo "$s" | tr / _).o"); done
+for s in "${sources[@]}"; do
+  [[ "$s" == src/main_web.cpp ]] || objects+=("$out/obj/$(echo "$s" | tr / _).o")
+done
 
-link=(-O2 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
-em++ "${flags[@]}" "${link[@]}" "${objects[@]}" tests/web/arithmetic_digests.cpp \
+# The page: built as JS and WebAssembly (emscripten's own HTML output crashes its minifier
+# in this version), with our index.html. Asyncify turns the program's waits into yields to
+# the browser; its stack holds the program's call chain while it waits.
+page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sEXIT_RUNTIME=0)
+em++ "${flags[@]}" "${page[@]}" "${objects[@]}" "$out/obj/src_main_web.cpp.o" \
+  -o "$out/site/chromaswirler.js"
+cp src/platform/web/index.html "$out/site/index.html"
+echo "built $out/site ($(du -cb "$out"/site/* | tail -1 | cut -f1) bytes)"
+
+em++ "${flags[@]}" -O2 -sEXIT_RUNTIME=1 "${objects[@]}" tests/web/arithmetic_digests.cpp \
   -o "$out/arithmetic_digests.js"
 echo "built $out/arithmetic_digests.js"
 

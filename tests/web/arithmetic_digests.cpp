@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/screen_size.h"
 #include "core/settings.h"
 #include "mirror/source_field.h"
 #include "pattern/arithmetic.h"
@@ -33,8 +34,8 @@ class Fnv1a {
 
 int main() {
     using namespace cs;
-    std::printf("arithmetic %s\n", kPictureArithmetic == Arithmetic::Portable ? "portable"
-                                                                              : "extended");
+    std::printf("arithmetic %s\n",
+                kPictureArithmetic == Arithmetic::Portable ? "portable" : "extended");
     BuildTrigTables();
     Fnv1a tables;
     tables.Add(SinTable.data(), sizeof SinTable);
@@ -43,11 +44,11 @@ int main() {
 
     // Each field row by row, as the pattern tests digest it.
     for (int pattern = 0; pattern < kPatternCount; ++pattern) {
-        static std::uint8_t field[kFieldRows][kFieldColumns];
-        std::array<std::uint8_t, kFieldRows> column;
-        for (int x = 0; x < kFieldColumns; ++x) {
+        static std::uint8_t field[kScreenHeight][kScreenWidth];
+        std::array<std::uint8_t, kScreenHeight> column;
+        for (int x = 0; x < kScreenWidth; ++x) {
             PatternColumn(static_cast<std::uint8_t>(pattern), x, column);
-            for (int y = 0; y < kFieldRows; ++y) field[y][x] = column[y];
+            for (int y = 0; y < kScreenHeight; ++y) field[y][x] = column[y];
         }
         Fnv1a digest;
         digest.Add(field, sizeof field);
