@@ -20,3 +20,15 @@ if ! diff <(tail -n +2 <<<"$native_digests") <(tail -n +2 <<<"$wasm_digests"); t
   exit 1
 fi
 echo "$(head -1 <<<"$native_digests") and $(head -1 <<<"$wasm_digests"): the tables, all 69 fields and the static agree"
+
+echo "== web: the page in a headless Chromium"
+# puppeteer-core of the committed lock file, without its own browser: Debian's chromium runs.
+if [[ ! -d tests/web/node_modules/puppeteer-core ]] ||
+   [[ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]]; then
+  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+fi
+digests_file=$(mktemp)
+trap 'rm -f "$digests_file"' EXIT
+printf '%s\n' "$native_digests" >"$digests_file"
+(cd tests/web && SITE="$PWD/../../build-web/site" NATIVE_DIGESTS="$digests_file" \
+  node --test --test-reporter=spec page_test.mjs)

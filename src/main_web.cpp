@@ -50,8 +50,8 @@ void ShowText(const std::string& text) {
         platform::EndLine();
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
-    platform::ShowPageMessages(text);
     platform::WaitRetrace();  // the machine draws at the refresh
+    platform::ShowPageMessages(text);
 }
 
 // The machine of a run that stopped (wrong settings) stays, showing the messages, for as
