@@ -53,6 +53,13 @@ em++ "${flags[@]}" -O2 -sEXIT_RUNTIME=1 "${objects[@]}" tests/web/arithmetic_dig
   -o "$out/arithmetic_digests.js"
 echo "built $out/arithmetic_digests.js"
 
+# The field timing of the benchmarks, for a page of its own (bench/web/page_bench.mjs).
+mkdir -p "$out/bench"
+em++ "${flags[@]}" "${page[@]}" "${objects[@]}" bench/web/field_timing.cpp \
+  -o "$out/bench/field_timing.js"
+printf '<!doctype html><meta charset="utf-8"><title>field timing</title>\n<script src="field_timing.js"></script>\n' \
+  >"$out/bench/field_timing.html"
+
 if [[ "${1:-}" == --serve ]]; then
   port=${2:?usage: scripts/web.sh --serve PORT}
   echo "serving http://127.0.0.1:$port/"

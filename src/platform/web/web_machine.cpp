@@ -18,7 +18,7 @@
 // clang-format off
 // Draws RGBA pixels from the module's memory into the canvas, sized to the picture (the page
 // scales the canvas element to the window, 4:3 with crisp pixels), and counts the pictures
-// drawn for anyone who watches (the tests).
+// drawn, with the time of the first in graphics, for anyone who watches (tests, benchmarks).
 EM_JS(void, chromaswirler_draw, (const void* pixels, int width, int height), {
     var canvas = Module["canvas"];
     if (canvas.width !== width || canvas.height !== height) {
@@ -29,6 +29,7 @@ EM_JS(void, chromaswirler_draw, (const void* pixels, int width, int height), {
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
     context.putImageData(new ImageData(bytes, width, height), 0, 0);
     Module["picturesDrawn"] = (Module["picturesDrawn"] || 0) + 1;
+    if (width === 320 && !Module["firstGraphicsAt"]) Module["firstGraphicsAt"] = performance.now();
 });
 
 // Returns only once the page is visible: at once if it is, else at its next visibility
