@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "export/png_encoding.h"
-#include "platform/adapter.h"
 #include "platform/services.h"
 #include "platform/web/page_address.h"
 #include "platform/web/web_machine.h"
@@ -41,8 +40,8 @@ namespace {
 
 // Writes the text onto the text screen, line by line, and draws it, and gives it to the
 // page's message element as well.
-void ShowText(const std::string& text) {
-    platform::SetTextMode();
+void ShowText(platform::Machine& machine, const std::string& text) {
+    machine.SetTextMode();
     std::string_view rest = text;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -50,7 +49,7 @@ void ShowText(const std::string& text) {
         platform::EndLine();
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
-    platform::WaitRetrace();  // the machine draws at the refresh
+    machine.WaitRetrace();  // the machine draws at the refresh
     platform::ShowPageMessages(text);
 }
 
@@ -75,7 +74,7 @@ int main() {
         g_machine = platform::CreateWebMachine(options);
         platform::Install(g_machine.get());
         if (!command_line) {
-            ShowText(error + "\n");
+            ShowText(*g_machine, error + "\n");
             return 0;
         }
         cs::RunRequest request;
@@ -83,10 +82,11 @@ int main() {
         std::ostringstream out;
         std::ostringstream err;
         if (cs::RunProgram(request, out, err) != 0) {
-            ShowText(err.str());  // the messages of the wrong settings, instead of a run
+            ShowText(*g_machine,
+                     err.str());  // the messages of the wrong settings, instead of a run
             return 0;
         }
-        ShowText(out.str());
+        ShowText(*g_machine, out.str());
         g_machine->SetClicksPressKeys(true);
         platform::ReadKey();
         platform::Install(nullptr);

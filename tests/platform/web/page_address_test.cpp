@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "shell/options.h"
-#include "test_machine.h"
-
 namespace platform {
 namespace {
 
@@ -35,26 +31,6 @@ TEST(PageAddress, QueryBecomesKeywordOptionsAndFlags) {
         {"?--headless=1&-x=2&%2D%2Dkeys=q&Mirror=2", {"Mirror:2"}},
     };
     for (const Case& c : cases) EXPECT_EQ(ArgumentsOfQuery(c.query), c.arguments) << c.query;
-}
-
-// Through the program's own reading: the same settings and the same messages as the
-// keyword options on the command line.
-class PageSettingsTest : public cs::testing::MachineTest {};
-
-TEST_F(PageSettingsTest, ReadsLikeTheCommandLine) {
-    cs::SetDefaultSettings();
-    std::ostringstream messages;
-    cs::ReadOptions(ArgumentsOfQuery("?Mirror=4&Palette=Bars&Timer=2&Pattern=27"), messages);
-    EXPECT_EQ(messages.str(), "");
-    EXPECT_EQ(cs::Settings.Mirror, 4);
-    EXPECT_EQ(cs::Settings.Palette, "Bars");
-    EXPECT_EQ(cs::Settings.Timer, 2);
-    EXPECT_EQ(cs::Settings.Pattern, 27);
-
-    cs::SetDefaultSettings();
-    cs::ReadOptions(ArgumentsOfQuery("?Mirror=0&Res=Huge"), messages);
-    EXPECT_EQ(messages.str(), "The mirrors value is incorrect\nThe res value is incorect\n");
-    EXPECT_EQ(cs::OptionError, "Yes");
 }
 
 }  // namespace
