@@ -23,6 +23,8 @@ esac
 
 missing=()
 for p in "${wanted[@]}"; do
+  # npm comes with the nodejs of NodeSource's packages, which conflict with Debian's npm.
+  if [[ "$p" == npm ]] && command -v npm >/dev/null; then continue; fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
