@@ -157,18 +157,23 @@ class PageMachine final : public WebMachine {
     }
 
     // Ends the run if it has to end, waits while the page is hidden, and draws the picture
-    // if a refresh is due and the picture changed since the last one.
+    // if a refresh is due and the picture changed since the last one. A run that has not
+    // given the page back to the browser for a whole refresh (unpaced frames, --fps 0, wait
+    // for nothing) gives it back here for a moment: only then does the browser show the
+    // canvas and deliver keys.
     void Serve() {
         ThrowIfEndRequested();
         if (chromaswirler_page_hidden()) {
             chromaswirler_wait_until_visible();
             shown_.Forget();
         }
-        const std::int64_t refresh = clock_.RefreshAt(PageNow());
+        const SteadyTime now = PageNow();
+        const std::int64_t refresh = clock_.RefreshAt(now);
         if (refresh > last_refresh_) {
             last_refresh_ = refresh;
             Present(CurrentView());
         }
+        if (now - last_yield_ > clock_.Period()) Sleep(now);
     }
 
     void Present(const IndexedView& view) {
@@ -196,6 +201,7 @@ class PageMachine final : public WebMachine {
     void Sleep(SteadyTime until) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - PageNow()).count();
         emscripten_sleep(static_cast<unsigned>(std::max<long long>(0, ms)));
+        last_yield_ = PageNow();
     }
 
     IndexedView CurrentView() {
@@ -213,6 +219,7 @@ class PageMachine final : public WebMachine {
     RefreshClock clock_;
     FramePacer pacer_;
     SteadyTime pause_schedule_{};
+    SteadyTime last_yield_{};
     std::int64_t last_refresh_ = std::numeric_limits<std::int64_t>::min();
     ShownState shown_;
     std::vector<std::uint32_t> pixels_;
