@@ -1,7 +1,8 @@
 // The page end to end in a headless Chromium, driven by puppeteer-core: the picture in the
 // colours of the registers, pixel for pixel against the native program's field; the picture
 // moving by itself; the screens by their keys; a wrong setting's message; no drawing while
-// the page is hidden; the end text and a new run.
+// the page is hidden; the end text and a new run; the 4:3 box; full screen by F and double
+// click; the next pattern by a tap.
 //
 // Usage: node --test page_test.mjs, with SITE (the built page's folder) and NATIVE_DIGESTS
 // (the native digests program's output) in the environment.
@@ -234,4 +235,48 @@ test('the picture fills the largest 4:3 box of the window, in device pixels', as
         () => getComputedStyle(document.getElementById('canvas')).imageRendering), 'pixelated');
     await page.close();
   }
+});
+
+async function shownFieldDigest(page) {
+  const {png} = await savedPictureAndCanvas(page);
+  return fnv1a(readIndexedPng(png).indices);
+}
+
+test('F and a double click switch full screen, and F is no key of the program', async () => {
+  const page = await open('?Mirror=9&Static=0&Pattern=27&Timer=59&fps=1&seed=8');
+  await page.waitForFunction(() => document.getElementById('canvas').width === 320);
+  await sleep(1200);
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.press('KeyF');
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 2000});
+  await page.keyboard.press('KeyF');
+  await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 2000});
+  await page.mouse.click(320, 240, {clickCount: 2});
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 2000});
+  assert.equal(await fullScreen(), true);
+  // Two seconds, two frames later, still pattern 27: neither F nor the clicks went on.
+  await sleep(2000);
+  assert.equal(await shownFieldDigest(page), nativeDigestOf(27));
+  await page.close();
+});
+
+test('a tap shows the next pattern', async () => {
+  const page = await browser.newPage();
+  await page.setViewport({width: 640, height: 480, hasTouch: true});
+  await page.goto(`${origin}/?Mirror=9&Static=0&Pattern=27&Timer=59&fps=1&seed=9`);
+  await page.waitForFunction(() => window.Module && Module.firstGraphicsAt, {timeout: 20000});
+  await sleep(1200);
+  assert.equal(await shownFieldDigest(page), nativeDigestOf(27));
+  // The next pattern is drawn at random among all 69, so it may be 27 again: tap once more.
+  let digest = nativeDigestOf(27);
+  for (let tap = 0; tap < 3 && digest === nativeDigestOf(27); ++tap) {
+    await page.touchscreen.tap(320, 240);
+    for (let i = 0; i < 20 && digest === nativeDigestOf(27); ++i) {
+      await sleep(250);
+      digest = await shownFieldDigest(page);
+    }
+  }
+  assert.notEqual(digest, nativeDigestOf(27));
+  assert.match(nativeDigests, new RegExp(`^pattern \\d+ ${digest}$`, 'm'));  // a whole field
+  await page.close();
 });
