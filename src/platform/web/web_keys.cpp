@@ -1,5 +1,8 @@
 #include "platform/web/web_keys.h"
 
+#include "platform/pc_text.h"
+#include "platform/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -48,11 +51,14 @@ constexpr PcKey kPcKeys[] = {
 }  // namespace
 
 std::string PcCharactersOfKeyName(std::string_view key) {
-    if (key.size() == 1 && key[0] >= 0x20 && key[0] < 0x7f) return std::string(key);
     for (const PcKey& entry : kPcKeys) {
         if (entry.name == key) return std::string(entry.characters);
     }
-    return {};
+    // A key that types a character is named by that one character ("a", "A", "é"); every
+    // other name is a word of several ("Shift", "Dead", "Unidentified").
+    std::size_t pos = 0;
+    if (key.empty() || (NextCodePoint(key, pos), pos != key.size())) return {};
+    return PcCharactersOfText(key);
 }
 
 bool IsFullScreenKey(std::string_view key) {

@@ -9,10 +9,10 @@
 
 namespace platform {
 
-// The characters of the key the page was told of: a printable ASCII character as itself,
-// Enter, Esc, Backspace and Tab as their control character, the cursor, editing and function
-// keys as a zero character followed by the key's scan code. Empty if the key delivers
-// nothing (Shift alone, a dead key, a character the PC's keyboard could not type).
+// The characters of the key the page was told of: a printable character as itself in the
+// PC's character set (code page 437), Enter, Esc, Backspace and Tab as their control character, the
+// cursor, editing and function keys as a zero character followed by the key's scan code. Empty if
+// the key delivers nothing (Shift alone, a dead key, a character the PC's keyboard could not type).
 std::string PcCharactersOfKeyName(std::string_view key);
 
 // F (either case) switches the page into and out of full screen; the program never sees it.

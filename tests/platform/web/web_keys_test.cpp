@@ -45,7 +45,10 @@ TEST(WebKeys, KeyNamesGiveThePcCharacters) {
         {"Dead", ""},
         {"Unidentified", ""},
         {"\x7f", ""},
-        {"\xc3\xa9", ""},
+        {"\xe2\x82\xac", ""},  // the euro sign
+        // Other characters of the PC's character set as their code there: e acute, sharp s.
+        {"\xc3\xa9", "\x82"},
+        {"\xc3\x9f", "\xe1"},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(PcCharactersOfKeyName(c.key), c.characters) << c.key;
