@@ -169,16 +169,19 @@ test('the picture changes by itself', async () => {
   await page.close();
 });
 
-test('O opens the configuration screen and the space bar returns to the display', async () => {
+test('O and P open their screens and the space bar returns to the display', async () => {
   const page = await open('?seed=3&Timer=59');
   await page.waitForFunction(() => document.getElementById('canvas').width === 320);
-  await page.keyboard.press('KeyO');
-  await page.waitForFunction(() => document.getElementById('canvas').width === 640,
-                             {timeout: 5000});
-  assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 400);
-  await page.keyboard.press('Space');
-  await page.waitForFunction(() => document.getElementById('canvas').width === 320,
-                             {timeout: 5000});
+  for (const key of ['KeyO', 'KeyP']) {
+    await page.keyboard.press(key);
+    await page.waitForFunction(() => document.getElementById('canvas').width === 640,
+                               {timeout: 5000});
+    assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 400);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.getElementById('canvas').width === 320,
+                               {timeout: 5000});
+  }
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
