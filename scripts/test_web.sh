@@ -27,8 +27,11 @@ if [[ ! -d tests/web/node_modules/puppeteer-core ]] ||
    [[ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]]; then
   (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
-digests_file=$(mktemp)
-trap 'rm -f "$digests_file"' EXIT
-printf '%s\n' "$native_digests" >"$digests_file"
-(cd tests/web && SITE="$PWD/../../build-web/site" NATIVE_DIGESTS="$digests_file" \
-  node --test --test-reporter=spec page_test.mjs)
+expected=$(mktemp -d)
+trap 'rm -rf "$expected"' EXIT
+printf '%s\n' "$native_digests" >"$expected/digests.txt"
+# The native program's two screens, the run ending on each when its one key is used up.
+"$native/chromaswirler" --headless --seed 5 --keys O --png "$expected/config.png" Quotes:Off >/dev/null
+"$native/chromaswirler" --headless --seed 5 --keys P --png "$expected/patterns.png" Quotes:Off >/dev/null
+(cd tests/web && SITE="$PWD/../../build-web/site" NATIVE_DIGESTS="$expected/digests.txt" \
+  NATIVE_SCREENS="$expected" node --test --test-reporter=spec page_test.mjs)

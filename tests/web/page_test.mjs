@@ -4,8 +4,9 @@
 // the page is hidden; the end text and a new run; the 4:3 box; full screen by F and double
 // click; the next pattern by a tap.
 //
-// Usage: node --test page_test.mjs, with SITE (the built page's folder) and NATIVE_DIGESTS
-// (the native digests program's output) in the environment.
+// Usage: node --test page_test.mjs, with SITE (the built page's folder), NATIVE_DIGESTS (the
+// native digests program's output) and NATIVE_SCREENS (a folder with the native program's
+// config.png and patterns.png of its two screens, seed 5, Quotes:Off) in the environment.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
@@ -17,6 +18,7 @@ import puppeteer from 'puppeteer-core';
 
 const site = process.env.SITE;
 const nativeDigests = fs.readFileSync(process.env.NATIVE_DIGESTS, 'utf8');
+const nativeScreens = process.env.NATIVE_SCREENS;
 
 let server;
 let origin;
@@ -184,6 +186,41 @@ test('O and P open their screens and the space bar returns to the display', asyn
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// The text screens drawn in the same font and layout as the native program's: the same
+// colour index at every one of the 256,000 pixels, and the canvas showing them through the
+// registers.
+for (const [key, file] of [['KeyO', 'config.png'], ['KeyP', 'patterns.png']]) {
+  test(`the screen of ${key.slice(3)} is the native program's, pixel for pixel`, async () => {
+    const page = await open('?seed=5&Quotes=Off');
+    await page.waitForFunction(() => document.getElementById('canvas').width === 320);
+    await page.keyboard.press(key);
+    await page.waitForFunction(() => document.getElementById('canvas').width === 640,
+                               {timeout: 5000});
+    const native = readIndexedPng(fs.readFileSync(path.join(nativeScreens, file)));
+    let differences = -1;
+    let mismatch = '';
+    for (let attempt = 0; attempt < 6 && (differences !== 0 || mismatch); ++attempt) {
+      await sleep(300);
+      const {png, rgba} = await savedPictureAndCanvas(page);
+      const shown = readIndexedPng(png);
+      assert.equal(shown.width, 640);
+      assert.equal(shown.height, 400);
+      differences = 0;
+      for (let i = 0; i < shown.indices.length; ++i)
+        differences += shown.indices[i] !== native.indices[i];
+      mismatch = '';
+      for (let i = 0; i < shown.indices.length && !mismatch; ++i) {
+        const c = shown.indices[i];
+        const expected = [...shown.palette.subarray(3 * c, 3 * c + 3), 255].join();
+        if (rgba.slice(4 * i, 4 * i + 4).join() !== expected) mismatch = `pixel ${i}`;
+      }
+    }
+    assert.equal(differences, 0);
+    assert.equal(mismatch, '');
+    await page.close();
+  });
+}
 
 test('a wrong setting shows its message instead of a run', async () => {
   const page = await open('?Mirror=0&Palette=Bars');
