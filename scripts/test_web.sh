@@ -30,8 +30,15 @@ fi
 expected=$(mktemp -d)
 trap 'rm -rf "$expected"' EXIT
 printf '%s\n' "$native_digests" >"$expected/digests.txt"
-# The native program's two screens, the run ending on each when its one key is used up.
-"$native/chromaswirler" --headless --seed 5 --keys O --png "$expected/config.png" Quotes:Off >/dev/null
-"$native/chromaswirler" --headless --seed 5 --keys P --png "$expected/patterns.png" Quotes:Off >/dev/null
+# The native program's two screens after the keys that the page is given too, the run
+# ending on the screen when its keys are used up.
+while read -r keys file; do
+  "$native/chromaswirler" --headless --seed 5 --keys "$keys" --png "$expected/$file" Quotes:Off >/dev/null
+done <<'KEYS'
+O config.png
+P patterns.png
+O29]xxxxx config-edited.png
+P]]x]]]x patterns-edited.png
+KEYS
 (cd tests/web && SITE="$PWD/../../build-web/site" NATIVE_DIGESTS="$expected/digests.txt" \
   NATIVE_SCREENS="$expected" node --test --test-reporter=spec page_test.mjs)

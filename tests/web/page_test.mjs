@@ -6,7 +6,8 @@
 //
 // Usage: node --test page_test.mjs, with SITE (the built page's folder), NATIVE_DIGESTS (the
 // native digests program's output) and NATIVE_SCREENS (a folder with the native program's
-// config.png and patterns.png of its two screens, seed 5, Quotes:Off) in the environment.
+// pictures of its two screens after the keys of the screen tests, seed 5, Quotes:Off) in the
+// environment.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
@@ -187,14 +188,15 @@ test('O and P open their screens and the space bar returns to the display', asyn
   await page.close();
 });
 
-// The text screens drawn in the same font and layout as the native program's: the same
-// colour index at every one of the 256,000 pixels, and the canvas showing them through the
-// registers.
-for (const [key, file] of [['KeyO', 'config.png'], ['KeyP', 'patterns.png']]) {
-  test(`the screen of ${key.slice(3)} is the native program's, pixel for pixel`, async () => {
+// The text screens drawn in the same font and layout as the native program's, and worked by
+// the same keys: the same colour index at every one of the 256,000 pixels after the same
+// keys, and the canvas showing them through the registers.
+for (const [keys, file] of [['O', 'config.png'], ['P', 'patterns.png'],
+                           ['O29]xxxxx', 'config-edited.png'], ['P]]x]]]x', 'patterns-edited.png']]) {
+  test(`the screen after the keys ${keys} is the native program's, pixel for pixel`, async () => {
     const page = await open('?seed=5&Quotes=Off');
     await page.waitForFunction(() => document.getElementById('canvas').width === 320);
-    await page.keyboard.press(key);
+    await page.keyboard.type(keys);
     await page.waitForFunction(() => document.getElementById('canvas').width === 640,
                                {timeout: 5000});
     const native = readIndexedPng(fs.readFileSync(path.join(nativeScreens, file)));
