@@ -43,7 +43,13 @@ done
 # The page: built as JS and WebAssembly (emscripten's own HTML output crashes its minifier
 # in this version), with our index.html. Asyncify turns the program's waits into yields to
 # the browser; its stack holds the program's call chain while it waits.
-page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web -sEXIT_RUNTIME=0)
+# Only the program's own functions (main and those of its namespaces) can be on the way to a
+# wait, and only those are instrumented (the library's, iostreams and all, make no call that
+# waits, directly or through a pointer): the WebAssembly is 30 % smaller than with every
+# function that makes an indirect call instrumented.
+page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
+      '-sASYNCIFY_ADD=["main","cs::*","platform::*"]'
+      -sENVIRONMENT=web -sEXIT_RUNTIME=0)
 em++ "${flags[@]}" "${page[@]}" "${objects[@]}" "$out/obj/src_main_web.cpp.o" \
   -o "$out/site/chromaswirler.js"
 cp src/platform/web/index.html "$out/site/index.html"

@@ -36,6 +36,9 @@ EM_JS(void, chromaswirler_offer_png, (const unsigned char* bytes, int size), {
 });
 // clang-format on
 
+// The page's helpers are of the program's namespace, as every function that waits must be:
+// scripts/web.sh instruments those for Asyncify by their names.
+namespace cs {
 namespace {
 
 // Writes the text onto the text screen, line by line, and draws it, and gives it to the
@@ -58,6 +61,10 @@ void ShowText(platform::Machine& machine, const std::string& text) {
 std::unique_ptr<platform::WebMachine> g_machine;
 
 }  // namespace
+}  // namespace cs
+
+using cs::g_machine;
+using cs::ShowText;
 
 int main() {
     const std::vector<std::string> arguments = platform::ArgumentsOfQuery(platform::PageQuery());
