@@ -78,7 +78,8 @@ async function savedPictureAndCanvas(page) {
   });
 }
 
-// Reads an 8-bit indexed PNG as the page's encoding writes it (filter 0 on every row).
+// Reads an 8-bit indexed PNG: the page's encoding (filter 0 on every row) or the native
+// program's (libpng's filters), one byte a pixel.
 function readIndexedPng(bytes) {
   const buffer = Buffer.from(bytes);
   assert.deepEqual([...buffer.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
@@ -94,6 +95,7 @@ function readIndexedPng(bytes) {
       height = body.readUInt32BE(4);
       assert.equal(body[8], 8);
       assert.equal(body[9], 3);
+      assert.equal(body[12], 0, 'interlaced');
     } else if (type === 'PLTE') {
       palette = body;
     } else if (type === 'IDAT') {
@@ -104,8 +106,24 @@ function readIndexedPng(bytes) {
   const raw = zlib.inflateSync(Buffer.concat(data));
   const indices = new Uint8Array(width * height);
   for (let y = 0; y < height; ++y) {
-    assert.equal(raw[y * (width + 1)], 0, 'row filter');
-    indices.set(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)), y * width);
+    const filter = raw[y * (width + 1)];
+    const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+    const row = y * width;
+    for (let x = 0; x < width; ++x) {
+      const left = x > 0 ? indices[row + x - 1] : 0;
+      const up = y > 0 ? indices[row - width + x] : 0;
+      const upLeft = x > 0 && y > 0 ? indices[row - width + x - 1] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      } else assert.equal(filter, 0, 'row filter');
+      indices[row + x] = (line[x] + predicted) & 0xff;
+    }
   }
   return {width, height, palette, indices};
 }

@@ -96,15 +96,18 @@ class PageMachine final : public WebMachine {
         if (touch || clicks_press_keys_) Keys().Press("\r");
     }
 
-    // Pauses run on a schedule of their own: a browser wakes a sleeping page no sooner than
-    // it likes (a few milliseconds at best), so a pause that overslept shortens the ones
-    // after it. Many short pauses thus add up to their sum, as the per-line pauses of a frame
-    // must; a schedule far behind (the page was hidden) starts again from now.
+    // Pauses that follow each other closely (the per-line pauses of a frame, the steps of a
+    // screen's animation) run on one schedule: a browser wakes a sleeping page no sooner than
+    // it likes (a few milliseconds at best), so a pause that overslept shortens the next one,
+    // and many short pauses add up to their sum, as they must. A pause after other work or
+    // another wait starts a schedule of its own.
     void Pause(unsigned milliseconds) override {
         const SteadyTime now = PageNow();
-        if (pause_schedule_ < now - kLongestCatchUp) pause_schedule_ = now;
+        if (now - pause_ended_ > kPausesInARow || pause_schedule_ < now - kLongestCatchUp)
+            pause_schedule_ = now;
         pause_schedule_ += std::chrono::milliseconds(milliseconds);
         WaitUntil(pause_schedule_);
+        pause_ended_ = PageNow();
     }
 
     void WaitRetrace() override { WaitUntil(clock_.NextStart(PageNow())); }
@@ -143,6 +146,9 @@ class PageMachine final : public WebMachine {
     // own next frame.)
     static constexpr double kRefreshRate = 60;
     static constexpr auto kLongestCatchUp = std::chrono::milliseconds(100);
+    // Pauses at most this far apart are one schedule: a drawn line or an animation step lies
+    // between them, no wait.
+    static constexpr auto kPausesInARow = std::chrono::milliseconds(1);
 
     static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* user_data) {
         auto* machine = static_cast<PageMachine*>(user_data);
@@ -219,6 +225,7 @@ class PageMachine final : public WebMachine {
     RefreshClock clock_;
     FramePacer pacer_;
     SteadyTime pause_schedule_{};
+    SteadyTime pause_ended_{};
     SteadyTime last_yield_{};
     std::int64_t last_refresh_ = std::numeric_limits<std::int64_t>::min();
     ShownState shown_;
