@@ -3,10 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <thread>
 
 #include "core/settings.h"
 #include "mirror/source_field.h"
+#include "pattern/arithmetic.h"
+#include "pattern/pattern_formulas.h"
 #include "pattern/trig_tables.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/services.h"
@@ -69,5 +72,29 @@ void BM_AllPatterns(benchmark::State& state) {
     state.counters["threads"] = threads;
 }
 BENCHMARK(BM_AllPatterns)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+#if CHROMASWIRLER_HAS_EXTENDED_FORMAT
+// The colours of all 69 fields on one thread in each arithmetic: the extended format of the
+// x87, and the portable arithmetic of the page (and of any build that asks for it).
+// Argument: 0 extended, 1 portable.
+void BM_AllFieldsInArithmetic(benchmark::State& state) {
+    FieldMachine machine;
+    const cs::Arithmetic arithmetic =
+        state.range(0) ? cs::Arithmetic::Portable : cs::Arithmetic::Extended;
+    std::array<std::uint8_t, cs::kScreenHeight> column;
+    for (auto _ : state) {
+        for (int pattern = 0; pattern < cs::kPatternCount; ++pattern) {
+            for (int x = 0; x < cs::kScreenWidth; ++x)
+                cs::PatternColumn(arithmetic, static_cast<std::uint8_t>(pattern), x, column);
+        }
+        benchmark::DoNotOptimize(column);
+    }
+}
+BENCHMARK(BM_AllFieldsInArithmetic)
+    ->ArgName("portable")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

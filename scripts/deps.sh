@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12, or says exactly what to install.
-# Usage: scripts/deps.sh run|test
+# Usage: scripts/deps.sh run|test|web
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
   console-setup-linux)
+# The page in the browser: emscripten and a native g++ with zlib for the font; its tests run
+# the WebAssembly under node and the page in a headless Chromium driven by puppeteer-core.
+web_packages=(emscripten g++ zlib1g-dev console-setup-linux python3)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps clang-format
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data x11-utils desktop-file-utils appstream libxml2-utils dbus
   lintian mandoc groff-base file util-linux passwd dpkg-dev
-  gifsicle python3-pil)
+  gifsicle python3-pil
+  "${web_packages[@]}" nodejs npm chromium)
 
 wanted=("${run_packages[@]}")
-if [[ "${1:-run}" == test ]]; then wanted+=("${test_packages[@]}"); fi
+case "${1:-run}" in
+  test) wanted+=("${test_packages[@]}") ;;
+  web) wanted=("${web_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do
+  # npm comes with the nodejs of NodeSource's packages, which conflict with Debian's npm.
+  if [[ "$p" == npm ]] && command -v npm >/dev/null; then continue; fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

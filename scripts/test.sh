@@ -36,3 +36,6 @@ cmake --build build-asan -j"$jobs"
 echo "== fuzz"
 # The command line and --keys under libFuzzer, a fixed number of inputs each (about 30 s).
 fuzz/run.sh
+
+echo "== web"
+scripts/test_web.sh build-test

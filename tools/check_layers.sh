@@ -18,9 +18,9 @@ pattern
 mirror
 screens
 export
-platform/headless platform/sdl
+platform/headless platform/sdl platform/web
 shell
-main.cpp
+main.cpp main_web.cpp
 '
 
 # Layers that a test of any layer may use besides its own and those below: the headless
@@ -107,11 +107,12 @@ while IFS= read -r file; do
     check_file "$file" src
 done < <(find src -name '*.h' -o -name '*.cpp' | sort)
 
-# Tests of a layer live in the folder of that layer under tests/; the window tests and the
-# helpers at the top of tests/ use the whole program and are not checked.
+# Tests of a layer live in the folder of that layer under tests/; the window tests, the web
+# tests (programs and pages of the whole program) and the helpers at the top of tests/ use
+# the whole program and are not checked.
 while IFS= read -r file; do
     relative=${file#tests/}
-    [[ "$relative" != */* || "$relative" == e2e/* ]] && continue
+    [[ "$relative" != */* || "$relative" == e2e/* || "$relative" == web/* ]] && continue
     if [[ -z "$(layer_of "$relative")" ]]; then
         fail "$file: in no layer's folder of tests/"
         continue

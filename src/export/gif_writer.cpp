@@ -1,6 +1,13 @@
 #include "export/gif_writer.h"
 
+// Builds without giflib (the page in the browser, where no port of it can be had, and which
+// asks for no recording) have a writer that fails at its first step and says why.
+#if __has_include(<gif_lib.h>)
+#define CHROMASWIRLER_HAS_GIFLIB 1
 #include <gif_lib.h>
+#else
+#define CHROMASWIRLER_HAS_GIFLIB 0
+#endif
 
 #include <algorithm>
 #include <array>
@@ -8,6 +15,7 @@
 
 namespace cs {
 
+#if CHROMASWIRLER_HAS_GIFLIB
 namespace {
 
 // The application extension that makes browsers and viewers loop the animation: sub-block 1,
@@ -141,5 +149,21 @@ bool GifWriter::Finish() {
     if (result == GIF_ERROR) return Fail(error);
     return !failed_;
 }
+
+#else
+GifWriter::GifWriter(GifByteSink sink, GifShape shape) : sink_(std::move(sink)), shape_(shape) {}
+GifWriter::~GifWriter() = default;
+bool GifWriter::Begin() {
+    failed_ = true;
+    error_ = "this build records no GIF (it has no giflib)";
+    return false;
+}
+bool GifWriter::AddFrame(const std::uint8_t*, const platform::Registers&, unsigned) {
+    return false;
+}
+bool GifWriter::Finish() {
+    return false;
+}
+#endif
 
 }  // namespace cs

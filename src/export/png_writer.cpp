@@ -1,6 +1,16 @@
 #include "export/png_writer.h"
 
+// Builds without libpng (the page in the browser, where no port of it can be had) write the
+// library-free encoding; reading PNG files back is for tests and tools, which have libpng.
+#if __has_include(<png.h>)
+#define CHROMASWIRLER_HAS_LIBPNG 1
 #include <png.h>
+#else
+#define CHROMASWIRLER_HAS_LIBPNG 0
+#include <vector>
+
+#include "export/png_encoding.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +19,7 @@
 
 namespace cs {
 
+#if CHROMASWIRLER_HAS_LIBPNG
 namespace {
 
 struct FileCloser {
@@ -101,6 +112,17 @@ bool WriteIndexedPng(SafeFile& file, const platform::ShownPicture& picture) {
     return file.Commit();
 }
 
+#else
+bool WriteIndexedPng(SafeFile& file, const platform::ShownPicture& picture) {
+    const std::vector<std::uint8_t> png = EncodeIndexedPng(picture);
+    if (!file.IsOpen() || !file.Write(png.data(), png.size())) {
+        file.Discard();
+        return false;
+    }
+    return file.Commit();
+}
+#endif
+
 bool WriteIndexedPng(const std::string& path, const platform::ShownPicture& picture,
                      std::string& error) {
     SafeFile file;
@@ -111,6 +133,7 @@ bool WriteIndexedPng(const std::string& path, const platform::ShownPicture& pict
     return true;
 }
 
+#if CHROMASWIRLER_HAS_LIBPNG
 bool ReadIndexedPng(const std::string& path, platform::ShownPicture& picture, std::string& error) {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -157,5 +180,7 @@ bool ReadIndexedPng(const std::string& path, platform::ShownPicture& picture, st
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
+
+#endif
 
 }  // namespace cs

@@ -4,8 +4,16 @@
 #include <array>
 #include <atomic>
 #include <span>
-#include <thread>
 #include <vector>
+
+// WebAssembly in a page runs without threads (they would need the page served with
+// cross-origin isolation headers): there the field is computed in the calling thread alone.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define CHROMASWIRLER_FIELD_THREADS 0
+#else
+#define CHROMASWIRLER_FIELD_THREADS 1
+#include <thread>
+#endif
 
 #include "core/settings.h"
 #include "pattern/pattern_formulas.h"
@@ -83,6 +91,11 @@ void ComputeSourceField(unsigned threads) {
     // thread; the calling thread makes the draws while the helpers start on the columns, and
     // then joins them.
     std::atomic<int> next_column{0};
+#if !CHROMASWIRLER_FIELD_THREADS
+    (void)threads;
+    DrawStatic();
+    ComputeColumns(next_column);
+#else
     {
         std::vector<std::jthread> helpers;
         for (unsigned i = 1; i < threads; ++i)
@@ -90,13 +103,18 @@ void ComputeSourceField(unsigned threads) {
         DrawStatic();
         ComputeColumns(next_column);
     }  // the helpers join here
+#endif
     StoreField();
     if (Settings.Mirror > 3 && Settings.Mirror < 8) CopySurface(SourceField, DrawTarget);
 }
 
 void ComputeSourceField() {
+#if CHROMASWIRLER_FIELD_THREADS
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     ComputeSourceField(cores);
+#else
+    ComputeSourceField(1);
+#endif
 }
 
 }  // namespace cs

@@ -1,6 +1,13 @@
 #include "platform/picture_scaler.h"
 
+// Streaming stores where the processor has them (every x86-64); elsewhere (WebAssembly) the
+// rows are plain copies.
+#if defined(__SSE2__)
+#define CHROMASWIRLER_STREAMING_STORES 1
 #include <emmintrin.h>
+#else
+#define CHROMASWIRLER_STREAMING_STORES 0
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -115,6 +122,9 @@ RowScaler ChooseRowScaler(const ScaleRuns& runs) {
 constexpr std::size_t kStreamingFromBytes = std::size_t{5} << 20;
 
 void StreamRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+#if !CHROMASWIRLER_STREAMING_STORES
+    std::memcpy(to, from, bytes);
+#else
     std::size_t done = 0;
     while (done < bytes && (reinterpret_cast<std::uintptr_t>(to + done) & 15) != 0) {
         std::memcpy(to + done, from + done, 4);
@@ -125,6 +135,7 @@ void StreamRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
         _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), v);
     }
     if (done < bytes) std::memcpy(to + done, from + done, bytes - done);
+#endif
 }
 
 }  // namespace
@@ -157,7 +168,9 @@ void PictureScaler::Scale(const IndexedView& view, const PixelLookup& lookup, vo
         }
         target += static_cast<std::ptrdiff_t>(run) * pitch_bytes;
     }
+#if CHROMASWIRLER_STREAMING_STORES
     if (streaming) _mm_sfence();
+#endif
 }
 
 }  // namespace platform

@@ -1,10 +1,16 @@
 #include "shell/snapshots.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+// A page in the browser starts no programs (and saves its pictures through the browser).
+#if !defined(__EMSCRIPTEN__)
+#define CHROMASWIRLER_STARTS_PROGRAMS 1
+#include <spawn.h>
+#include <sys/wait.h>
+#else
+#define CHROMASWIRLER_STARTS_PROGRAMS 0
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +19,9 @@
 #include "export/png_writer.h"
 #include "platform/services.h"
 
+#if CHROMASWIRLER_STARTS_PROGRAMS
 extern char** environ;
+#endif
 
 namespace cs {
 
@@ -31,6 +39,9 @@ bool Exists(const std::string& path) {
 
 // The first line that `xdg-user-dir PICTURES` prints, or nothing if it cannot be run.
 std::string AskXdgUserDir() {
+#if !CHROMASWIRLER_STARTS_PROGRAMS
+    return {};
+#else
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -59,6 +70,7 @@ std::string AskXdgUserDir() {
     ::close(pipe_ends[0]);
     if (const auto end = out.find('\n'); end != std::string::npos) out.resize(end);
     return out;
+#endif
 }
 
 }  // namespace

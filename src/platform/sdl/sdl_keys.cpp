@@ -2,8 +2,6 @@
 
 #include <iterator>
 
-#include "platform/utf8.h"
-
 namespace platform {
 
 namespace {
@@ -63,17 +61,6 @@ constexpr PcKey kKeypadWithoutNumLock[] = {
 };
 // clang-format on
 
-// Code page 437 from 0x80 to 0xFF, sixteen characters a line.
-constexpr std::u32string_view kCodePage437High =
-    U"ÇüéâäàåçêëèïîìÄÅ"
-    U"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
-    U"áíóúñÑªº¿⌐¬½¼¡«»"
-    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
-    U"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"
-    U"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
-    U"αßΓπΣσµτΦΘΩδ∞φε∩"
-    U"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
-
 template <std::size_t N>
 std::string_view Find(const PcKey (&table)[N], SDL_Keycode key) {
     for (const PcKey& entry : table) {
@@ -94,24 +81,6 @@ std::string_view PcCharactersOfKey(SDL_Keycode key, std::uint16_t modifiers) {
 
 bool IsFullScreenToggle(SDL_Keycode key, std::uint16_t modifiers) {
     return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT);
-}
-
-std::string PcCharactersOfText(std::string_view utf8) {
-    std::string characters;
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        const char32_t cp = NextCodePoint(utf8, pos);
-        if (cp == kReplacementCharacter) continue;
-        if (cp >= 0x20 && cp < 0x7F) {
-            characters += static_cast<char>(cp);
-            continue;
-        }
-        const std::size_t high = kCodePage437High.find(cp);
-        if (high != std::u32string_view::npos) {
-            characters += static_cast<char>(0x80 + high);
-        }
-    }
-    return characters;
 }
 
 }  // namespace platform

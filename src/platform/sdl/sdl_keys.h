@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc_text.h"
+
 namespace platform {
 
 // The characters of a pressed key that does not type text (printable characters arrive as
@@ -20,9 +22,6 @@ std::string_view PcCharactersOfKey(SDL_Keycode key, std::uint16_t modifiers);
 // Alt+Enter switches between full screen and window; the program never sees it.
 bool IsFullScreenToggle(SDL_Keycode key, std::uint16_t modifiers);
 
-// The characters of a text input, one key press each: ASCII as it stands, any other
-// character as its code in the PC's character set (code page 437), and nothing for a
-// character that set lacks.
-std::string PcCharactersOfText(std::string_view utf8);
+// PcCharactersOfText (platform/pc_text.h) turns SDL's text input into the PC's characters.
 
 }  // namespace platform

@@ -1,0 +1,19 @@
+// The page address as the program's command line: the settings come from the query of the
+// address (?Mirror=4&Palette=Bars&seed=3), under the same names as the keyword options.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The arguments the query stands for, in its order: each name=value of the keyword options
+// becomes the keyword option name:value, read and checked by the same code as on the command
+// line (Mirror=4 is Mirror:4, and Mirror=0 gives its message); seed and fps become the flags
+// --seed and --fps with their value. Names and values are percent-decoded, '+' is a blank. A
+// name that begins with '-' is no option of the page and is left out, so the query cannot
+// ask for flags such as --headless.
+std::vector<std::string> ArgumentsOfQuery(std::string_view query);
+
+}  // namespace platform

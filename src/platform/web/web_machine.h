@@ -1,0 +1,36 @@
+// The machine in a web page: the Screen or the text mode drawn into the page's <canvas>
+// through the colour registers, keys from the page, real time from the browser.
+//
+// The program's loops block (a pause before every line, a screen waiting for a key); in the
+// page every wait yields to the browser instead (emscripten_sleep under Asyncify), which
+// takes in the events and shows the picture meanwhile. While the page is hidden the machine
+// does not return from its waits at all, so a background tab costs no processor time, and the
+// run goes on where it was when the page is shown again.
+//
+// Nothing outside this folder includes emscripten: the rest of the program sees a Machine.
+#pragma once
+
+#include <memory>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+class WebMachine : public Machine {
+  public:
+    using Machine::Machine;
+    // Pointer presses of the mouse count as a key press (Enter) while this is on: the page
+    // asks for it where a click should go on, as on the end screen.
+    virtual void SetClicksPressKeys(bool on) = 0;
+};
+
+// The machine of the page's canvas (the element with id "canvas"). One at a time.
+std::unique_ptr<WebMachine> CreateWebMachine(const MachineOptions& options);
+
+// The query of the page's address ("?Mirror=4&..."), or an empty text.
+std::string PageQuery();
+
+// Shows text lines below the canvas for readers that cannot see it (and for tests).
+void ShowPageMessages(const std::string& text);
+
+}  // namespace platform
