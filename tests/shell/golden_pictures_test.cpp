@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "golden/indexed_png.h"
 #include "run_command.h"
+#include "shell/indexed_png.h"
 
 namespace cs {
 namespace {
