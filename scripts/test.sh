@@ -3,11 +3,13 @@
 # (build/<preset>), all with warnings as errors:
 #   release  g++, Release: every test, the window tests under Xvfb included; then the install
 #            and the Debian package, and the check that no run keeps the screen saver away
-#   clang    clang++, Release: every test again
 #   asan     g++, Debug, AddressSanitizer and UndefinedBehaviorSanitizer: every test but the
 #            window tests (the X libraries are not built with the sanitizers)
-#   tsan     clang++, ThreadSanitizer: every test, the window tests included (the field on
-#            all cores, the window's event handling and presentation, the signal handling)
+#   tsan     clang++, -O2, ThreadSanitizer: the second compiler over everything, benchmarks
+#            included, and every test under ThreadSanitizer, the window tests included (the
+#            field on all cores, the window's event handling and presentation, the signals)
+# (The clang preset, clang++ without a sanitizer, is left out: the tsan build already compiles
+# and tests everything with clang++, and a build more would cost two minutes on two cores.)
 # after the check that every include points down the layers and the format check, and before
 # the fuzzers and the web tests. Each stage says what it cost.
 set -euo pipefail
@@ -52,7 +54,7 @@ stage "no Inhibit of the screen saver"
 tests/scripts/no_inhibit.sh build/release
 stage_done "no Inhibit"
 
-for preset in clang asan tsan; do
+for preset in asan tsan; do
   stage "$preset build and tests"
   build_and_test "$preset"
   stage_done "$preset"
