@@ -4,7 +4,7 @@
 # the runs side by side in one go, so that a loaded machine weighs on both alike.
 # Usage: bench/host_window_cpu.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
-build=$(realpath "${1:-build}")
+build=$(realpath "${1:-build/release}")
 seconds=${2:-10}
 source "$(dirname "$0")/../tests/scripts/lib.sh"
 work=$(mktemp -d)

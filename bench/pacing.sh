@@ -8,7 +8,7 @@
 # had the picture: mean, standard deviation, 99th percentile and maximum, in milliseconds. A
 # second run resizes the window every two seconds.
 #
-# Usage: bench/pacing.sh [-s SECONDS] [-f FPS] [-z WxH] [PROGRAM]   (default build/chromaswirler)
+# Usage: bench/pacing.sh [-s SECONDS] [-f FPS] [-z WxH] [PROGRAM]   (default build/release/chromaswirler)
 # -z sizes the window for the steady run (default: the program's own first size).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,7 @@ while getopts "s:f:z:" option; do
   esac
 done
 shift $((OPTIND - 1))
-program=${1:-build/chromaswirler}
+program=${1:-build/release/chromaswirler}
 
 work=$(mktemp -d)
 server=

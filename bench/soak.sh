@@ -2,11 +2,11 @@
 # A long headless run through the display and both screens, its resident memory sampled
 # every second; prints the smallest and largest sample and their spread. The goal is a flat
 # line: within 1 % from the first second to the last.
-# Usage: bench/soak.sh [seconds, default 60] [program, default build/chromaswirler]
+# Usage: bench/soak.sh [seconds, default 60] [program, default build/release/chromaswirler]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-program=${2:-build/chromaswirler}
+program=${2:-build/release/chromaswirler}
 [[ -x $program ]] || { echo "soak: no program at $program (build it first)" >&2; exit 1; }
 
 # One round: a pattern ended by a key, the configuration screen with a few settings stepped

@@ -4,7 +4,7 @@
 # each written by a process of its own (in sequence); with the number of shared libraries
 # each program loads.
 #
-# Usage: bench/start.sh [-n RUNS] [LABEL=PROGRAM ...]   (default now=build/chromaswirler)
+# Usage: bench/start.sh [-n RUNS] [LABEL=PROGRAM ...]   (default now=build/release/chromaswirler)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=100
@@ -16,7 +16,7 @@ while getopts "n:" option; do
 done
 shift $((OPTIND - 1))
 programs=("$@")
-[[ ${#programs[@]} -eq 0 ]] && programs=("now=build/chromaswirler")
+[[ ${#programs[@]} -eq 0 ]] && programs=("now=build/release/chromaswirler")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -10,8 +10,8 @@
 #                            [-n STARTS] [-k KEY] [LABEL=PROGRAM ...]
 # -k presses the key (xdotool's name) in each window once it is sized: -k O measures the
 # configuration screen instead of the patterns.
-# Without programs it measures build/chromaswirler. A renderer that a program does not know
-# shows as "-". Needs Xvfb and build/chromaswirler_first_picture (built with the benchmarks).
+# Without programs it measures build/release/chromaswirler. A renderer that a program does not know
+# shows as "-". Needs Xvfb and build/release/chromaswirler_first_picture (built with the benchmarks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,8 +32,8 @@ while getopts "s:r:z:n:k:" option; do
 done
 shift $((OPTIND - 1))
 programs=("$@")
-[[ ${#programs[@]} -eq 0 ]] && programs=("now=build/chromaswirler")
-probe=build/chromaswirler_first_picture
+[[ ${#programs[@]} -eq 0 ]] && programs=("now=build/release/chromaswirler")
+probe=build/release/chromaswirler_first_picture
 [[ -x $probe ]] || { echo "build $probe first (benchmarks on)" >&2; exit 1; }
 
 work=$(mktemp -d)

@@ -5,7 +5,7 @@
 # its own. Prints the cores each used over the same seconds, after the start-up.
 # Usage: bench/window_recording_cpu.sh [BINARY] [SECONDS] [SETTINGS...]
 set -euo pipefail
-binary=${1:-build-test/chromaswirler}
+binary=${1:-build/release/chromaswirler}
 seconds=${2:-20}
 shift $(( $# > 2 ? 2 : $# ))
 settings=("$@")

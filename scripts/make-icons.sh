@@ -4,7 +4,7 @@
 # Usage: scripts/make-icons.sh [path/to/chromaswirler]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=${1:-build/chromaswirler}
+program=${1:-build/run/chromaswirler}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -1,41 +1,70 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the Release build with warnings as errors, the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, the check that every include
-# points down the layers, and the format check.
+# Builds everything and runs every test, each build from its preset in CMakePresets.json
+# (build/<preset>), all with warnings as errors:
+#   release  g++, Release: every test, the window tests under Xvfb included; then the install
+#            and the Debian package, and the check that no run keeps the screen saver away
+#   asan     g++, Debug, AddressSanitizer and UndefinedBehaviorSanitizer: every test but the
+#            window tests (the X libraries are not built with the sanitizers)
+#   tsan     clang++, -O2, ThreadSanitizer: the second compiler over everything, benchmarks
+#            included, and every test under ThreadSanitizer, the window tests included (the
+#            field on all cores, the window's event handling and presentation, the signals)
+# (The clang preset, clang++ without a sanitizer, is left out: the tsan build already compiles
+# and tests everything with clang++, and a build more would cost two minutes on two cores.)
+# after the check that every include points down the layers and the format check, and before
+# the fuzzers and the web tests. Each stage says what it cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
 
-echo "== layers"
-tools/check_layers.sh
+stage() {
+  echo "== $1"
+  stage_start=$SECONDS
+}
+stage_done() {
+  echo "== $1 took $((SECONDS - stage_start)) s"
+}
+build_and_test() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j"$jobs"
+  ctest --preset "$1" -j"$jobs"
+}
 
-echo "== format"
+stage layers
+tools/check_layers.sh
+stage_done layers
+
+stage format
 files=$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'tools/*.cpp' 'fuzz/*.cpp' 2>/dev/null || true)
 if [[ -n "$files" ]]; then
   # shellcheck disable=SC2086
   clang-format --dry-run --Werror $files
 fi
+stage_done format
 
-echo "== release build"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DCHROMASWIRLER_WERROR=ON >/dev/null
-cmake --build build-test -j"$jobs"
-(cd build-test && ctest --output-on-failure -j"$jobs")
+stage "release build and tests"
+build_and_test release
+stage_done release
 
-echo "== install and package"
-tests/scripts/install_check.sh build-test
+stage "install and package"
+tests/scripts/install_check.sh build/release
+stage_done "install and package"
 
-echo "== no Inhibit of the screen saver"
-tests/scripts/no_inhibit.sh build-test
+stage "no Inhibit of the screen saver"
+tests/scripts/no_inhibit.sh build/release
+stage_done "no Inhibit"
 
-echo "== sanitizer build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCHROMASWIRLER_WERROR=ON -DCHROMASWIRLER_SANITIZE=ON -DCHROMASWIRLER_BENCHMARKS=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs" -LE 'slow|xvfb')
+for preset in asan tsan; do
+  stage "$preset build and tests"
+  build_and_test "$preset"
+  stage_done "$preset"
+done
 
-echo "== fuzz"
+stage fuzz
 # The command line and --keys under libFuzzer, a fixed number of inputs each (about 30 s).
 fuzz/run.sh
+stage_done fuzz
 
-echo "== web"
-scripts/test_web.sh build-test
+stage web
+scripts/test_web.sh build/release
+stage_done web

@@ -26,6 +26,12 @@ inline std::string ReadWholeFile(const std::string& path) {
     return s.str();
 }
 
+// A file name in the temporary folder of this test process alone: several builds' tests may
+// run at once on one machine, and a shared name would let one run read another's file.
+inline std::string TemporaryPath(const std::string& name) {
+    return ::testing::TempDir() + "cs" + std::to_string(::getpid()) + "_" + name;
+}
+
 inline CommandResult RunCommand(const std::string& command) {
     static int counter = 0;
     const std::string base =

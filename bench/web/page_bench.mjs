@@ -3,7 +3,7 @@
 // to the native program's at the same size.
 //
 // Usage (after scripts/web.sh and a native build):
-//   cd tests/web && node ../../bench/web/page_bench.mjs ../../build-web ../../build/chromaswirler
+//   cd tests/web && node ../../bench/web/page_bench.mjs ../../build-web ../../build/release/chromaswirler
 // The native program runs full screen on an Xvfb of the page's size.
 import {spawn, execFileSync} from 'node:child_process';
 import fs from 'node:fs';

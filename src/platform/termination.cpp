@@ -1,5 +1,6 @@
 #include "platform/termination.h"
 
+#include <atomic>
 #include <csignal>
 #include <utility>
 
@@ -7,7 +8,11 @@ namespace platform {
 
 namespace {
 
-volatile std::sig_atomic_t g_signal_number = 0;
+// Atomic, not just volatile: the signal may be handled on any of the program's threads (the
+// field's helpers, a writer waiting for a reader) while another one asks for it, and a
+// lock-free atomic is both safe in a handler and seen across threads.
+std::atomic<int> g_signal_number{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 extern "C" void OnTerminationSignal(int signal_number) {
     g_signal_number = signal_number;

@@ -101,7 +101,9 @@ TEST_P(WindowPresentationTest, EveryPixelIsThePictureScaledOrBlack) {
     ProgramRun run(screen_, arguments);
     ASSERT_TRUE(run.Started()) << run.StartError();
     ASSERT_NE(run.WaitForWindow(), 0u) << "no window came; stderr: " << run.Err();
-    for (const auto& [width, height] : c.resizes) {
+    for (const auto& size : c.resizes) {
+        // Named copies, not a structured binding: clang 14 cannot capture those in a lambda.
+        const auto width = size.first, height = size.second;
         ASSERT_TRUE(run.Resize(width, height));
         // The picture at the new size, before the next size comes.
         run.CaptureUntil([&](const Screenshot& s) {

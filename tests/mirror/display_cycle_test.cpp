@@ -17,8 +17,6 @@ namespace {
 using testing::Below;
 using testing::ReplayedDraws;
 
-constexpr std::uint64_t kMicrosecondsPerMinute = 60'000'000;
-
 std::uint64_t Microseconds(int hours, int minutes, int seconds, int hundredths = 0) {
     return ((static_cast<std::uint64_t>(hours) * 60 + minutes) * 60 + seconds) * 1'000'000 +
            static_cast<std::uint64_t>(hundredths) * 10'000;

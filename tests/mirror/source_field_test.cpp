@@ -180,7 +180,7 @@ TEST_F(SourceFieldTest, ThreadsChangeNothing) {
 TEST(SourceFieldRunTest, ModeNineShowsExactlyTheFieldOfThePattern) {
     BuildTrigTables();
     for (const int pattern : {0, 11, 42, 49, 63, 68}) {
-        const std::string png = ::testing::TempDir() + "field_" + std::to_string(pattern) + ".png";
+        const std::string png = testing::TemporaryPath("field_" + std::to_string(pattern) + ".png");
         std::remove(png.c_str());
         const auto run =
             testing::RunCommand(testing::Binary() + " Mirror:9 Pattern:" + std::to_string(pattern) +

@@ -153,7 +153,7 @@ TEST(CommandLineRunTest, WrongOptionsAreReportedWithoutAnyDisplay) {
 }
 
 TEST(CommandLineRunTest, HeadlessExportWritesTheLastFrameAsIndexedPng) {
-    const std::string png = ::testing::TempDir() + "last_frame.png";
+    const std::string png = testing::TemporaryPath("last_frame.png");
     std::remove(png.c_str());
     const auto run = testing::RunCommand(testing::Binary() +
                                          " --headless --seed 3 --frames 2 Quotes:Off --png " + png);
@@ -177,8 +177,8 @@ TEST(CommandLineRunTest, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
 }
 
 TEST(CommandLineRunTest, SameSeedSameRun) {
-    const std::string a = ::testing::TempDir() + "seed_a.png";
-    const std::string b = ::testing::TempDir() + "seed_b.png";
+    const std::string a = testing::TemporaryPath("seed_a.png");
+    const std::string b = testing::TemporaryPath("seed_b.png");
     const std::string args = " --headless --seed 11 --frames 3 Mirror:2 Palette:Bars --png ";
     const auto run_a = testing::RunCommand(testing::Binary() + args + a);
     const auto run_b = testing::RunCommand(testing::Binary() + args + b);
