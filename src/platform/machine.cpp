@@ -178,6 +178,7 @@ void Machine::FrameShown() {
 
 void Machine::FramesEnded() {
     for (FrameObserver* observer : frame_observers_) observer->FramesEnded();
+    RestartPace();
 }
 
 void Machine::RemoveFrameObserver(FrameObserver* observer) {

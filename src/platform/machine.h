@@ -176,6 +176,9 @@ class Machine {
     virtual void WaitForInput() = 0;
     // Waits until the next frame may be shown, at the paced rate.
     virtual void PaceFrame() = 0;
+    // The display cycle left its frame loop: the next frame, whenever it comes, starts the
+    // pace afresh (FramePacer::Restart).
+    virtual void RestartPace() = 0;
     // Called after every mode switch, once the picture and registers are reset; a window
     // back end opens its display at the first switch to graphics, so that a run stopped by
     // wrong options needs none (and throws DisplayUnavailable there if it finds none).

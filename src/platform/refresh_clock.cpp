@@ -32,9 +32,10 @@ SteadyTime RefreshClock::StartOf(std::int64_t refresh) const {
 SteadyTime FramePacer::NextFrameTime(SteadyTime now, const RefreshClock& clock) {
     if (frames_per_second_ == 0) return now;
     if (!paced_a_frame_) {
+        // The first frame of a run is paced like every other: it stays on the screen for its
+        // period before the next is drawn.
         paced_a_frame_ = true;
         ideal_ = now;
-        return now;
     }
     const Nanoseconds frame_period = PeriodOf(frames_per_second_);
     ideal_ += frame_period;

@@ -42,6 +42,10 @@ class FramePacer {
     // The time until which the frame finished at `now` has to wait before the next may be
     // drawn; `now` itself if it need not wait. Each call counts one frame.
     SteadyTime NextFrameTime(SteadyTime now, const RefreshClock& clock);
+    // The frames stop for a while (a field computation, a text screen): the next frame starts
+    // the pace afresh, held for its whole period like the first of a run, instead of counting
+    // as late and being drawn over at once.
+    void Restart() { paced_a_frame_ = false; }
 
   private:
     unsigned frames_per_second_;

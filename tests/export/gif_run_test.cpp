@@ -46,9 +46,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-// The pacer lets a run's second frame follow its first at once and then keeps one period
-// between frames, so the first frame is never seen and frames 2 to N are shown for one
-// period each (the last one, ended by the frame limit, held like the others).
+// Every frame, the first of a run and the first after a screen included, is shown for one
+// period (the last one, ended by the frame limit, held like the others).
 TEST(GifRunTest, TheRecordingRunsAsLongAsTheDisplayRan) {
     struct Case {
         const char* arguments;
@@ -57,19 +56,19 @@ TEST(GifRunTest, TheRecordingRunsAsLongAsTheDisplayRan) {
         std::vector<int> delays;  // the delays that may occur
     };
     const std::vector<Case> cases = {
-        // 40 frames at 30 a second: 39 periods of 33,334 us, 1.30 s; all 39 frames kept,
+        // 40 frames at 30 a second: 40 periods of 33,334 us, 1.33 s; all 40 frames kept,
         // 3.33 hundredths each as 3 or 4.
-        {"--seed 5 --fps 30 --frames 40", 39, 130, {3, 4}},
-        // 600 frames at 60 a second: 599 periods of 16,667 us, 9.98 s. Faster than 50 a
-        // second, so every frame lasts 2 hundredths: 499 frames.
-        {"--seed 5 --frames 600 Mirror:9", 499, 998, {2}},
-        // 50 a second: 19 periods of 20 ms.
-        {"--seed 2 --fps 50 --frames 20 Mirror:4 Res:Low Palette:Simple", 19, 38, {2}},
+        {"--seed 5 --fps 30 --frames 40", 40, 133, {3, 4}},
+        // 600 frames at 60 a second: 600 periods of 16,667 us, 10.00 s. Faster than 50 a
+        // second, so every frame lasts 2 hundredths: five of every six, 500 frames.
+        {"--seed 5 --frames 600 Mirror:9", 500, 1000, {2}},
+        // 50 a second: 20 periods of 20 ms.
+        {"--seed 2 --fps 50 --frames 20 Mirror:4 Res:Low Palette:Simple", 20, 40, {2}},
         // The configuration screen opens after the first frame and closes at once. Its text
-        // animation passes time, which the recording leaves out; the pacer, whose period has
-        // passed, lets the frame after the screen follow its first at once again: frames 3 to
-        // 40 are seen, 38 periods, 1.27 s.
-        {"--seed 5 --fps 30 --frames 40 --keys o\\\\s", 38, 127, {3, 4}},
+        // animation passes time, which the recording leaves out; the frame after the screen
+        // starts the pace afresh and is shown for its period like the first of the run: all
+        // 40 frames are seen, 40 periods, 1.33 s.
+        {"--seed 5 --fps 30 --frames 40 --keys o\\\\s", 40, 133, {3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -86,14 +85,14 @@ TEST(GifRunTest, TheRecordingRunsAsLongAsTheDisplayRan) {
 }
 
 TEST(GifRunTest, AFrameOfTheRecordingIsThePngOfThatFrame) {
-    // All frames kept at 30 a second; frame N of the display is frame N - 2 of the file.
+    // All frames kept at 30 a second; frame N of the display is frame N - 1 of the file.
     const std::string settings = "--seed 8 --fps 30 Mirror:4 Res:Medium Palette:Bars";
     const std::string gif_path = Temp("frames.gif");
     const DecodedGif gif = Record(settings + " --frames 40", gif_path);
     ASSERT_TRUE(gif.ok) << gif.error;
-    ASSERT_EQ(gif.frames.size(), 39u);
+    ASSERT_EQ(gif.frames.size(), 40u);
     std::string pil_pairs;
-    for (int n : {2, 17, 40}) {
+    for (int n : {1, 17, 40}) {
         SCOPED_TRACE(n);
         const std::string png = Temp("frame" + std::to_string(n) + ".png");
         const auto run =
@@ -103,10 +102,10 @@ TEST(GifRunTest, AFrameOfTheRecordingIsThePngOfThatFrame) {
         platform::ShownPicture picture;
         std::string error;
         ASSERT_TRUE(ReadIndexedPng(png, picture, error)) << error;
-        const auto& frame = gif.frames[static_cast<std::size_t>(n - 2)];
+        const auto& frame = gif.frames[static_cast<std::size_t>(n - 1)];
         EXPECT_EQ(frame.indices, picture.indices);
         EXPECT_EQ(frame.colours, testing::ExpectedColours(picture.registers));
-        pil_pairs += " " + std::to_string(n - 2) + " " + png;
+        pil_pairs += " " + std::to_string(n - 1) + " " + png;
     }
     // The same seen by a decoder that is not ours: every frame as colours, against the PNG.
     const auto pil =
@@ -114,10 +113,10 @@ TEST(GifRunTest, AFrameOfTheRecordingIsThePngOfThatFrame) {
                             "/tests/export/pil_gif_info.py " + gif_path + pil_pairs);
     ASSERT_EQ(pil.exit_code, 0) << pil.err;
     EXPECT_EQ(pil.out,
-              "frames 39 loop 0\n"
+              "frames 40 loop 0\n"
               "delays 3 4 3 3 4 3 3 4 3 3 4 3 3 4 3 3 4 3 3 4 3 3 4 3 3 4 3 3 4 3 3 4 3 3 4 "
-              "3 3 4 3\n"
-              "frame 0 same\nframe 15 same\nframe 38 same\n");
+              "3 3 4 3 3\n"
+              "frame 0 same\nframe 16 same\nframe 39 same\n");
 }
 
 TEST(GifRunTest, GifsicleReadsTheFileAsTheDisplayRan) {
@@ -128,8 +127,8 @@ TEST(GifRunTest, GifsicleReadsTheFileAsTheDisplayRan) {
     ASSERT_EQ(info.exit_code, 0) << info.err;
     EXPECT_NE(info.out.find("loop forever"), std::string::npos);
     EXPECT_NE(info.out.find("logical screen 320x200"), std::string::npos);
-    // 119 periods of 1/60 s: 1.98 s as 99 frames of 2 hundredths.
-    EXPECT_NE(info.out.find(" 99 images"), std::string::npos) << info.out;
+    // 120 periods of 1/60 s: 2.00 s as 100 frames of 2 hundredths.
+    EXPECT_NE(info.out.find(" 100 images"), std::string::npos) << info.out;
     const std::regex delay("delay ([0-9.]+)s");
     int delays = 0;
     for (auto it = std::sregex_iterator(info.out.begin(), info.out.end(), delay);
@@ -137,8 +136,8 @@ TEST(GifRunTest, GifsicleReadsTheFileAsTheDisplayRan) {
         EXPECT_EQ((*it)[1].str(), "0.02");
         ++delays;
     }
-    EXPECT_EQ(delays, 99);
-    EXPECT_EQ(std::count(info.out.begin(), info.out.end(), '+'), 99);  // "+ image #k"
+    EXPECT_EQ(delays, 100);
+    EXPECT_EQ(std::count(info.out.begin(), info.out.end(), '+'), 100);  // "+ image #k"
 }
 
 TEST(GifRunTest, TheSameSeedMakesTheSameFile) {

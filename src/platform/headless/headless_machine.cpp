@@ -72,12 +72,20 @@ void HeadlessMachine::WaitForInput() {
 
 void HeadlessMachine::PaceFrame() {
     const unsigned fps = Options().fps;
-    if (fps != 0 && shown_a_frame_) {
-        const std::uint64_t next = last_frame_us_ + (1000000 + fps - 1) / fps;
-        if (clock_us_ < next) clock_us_ = next;
+    if (fps == 0) return;
+    // As in a window: every frame, the first of a run included, stays on the screen for its
+    // frame period, counted on the ideal pace, so that a frame drawn slower than the pace is
+    // followed at once by the next instead of the pace hurrying to catch up.
+    if (!shown_a_frame_) {
+        shown_a_frame_ = true;
+        ideal_frame_us_ = clock_us_;
     }
-    shown_a_frame_ = true;
-    last_frame_us_ = clock_us_;
+    ideal_frame_us_ += (1000000 + fps - 1) / fps;
+    if (ideal_frame_us_ <= clock_us_) {
+        ideal_frame_us_ = clock_us_;
+    } else {
+        clock_us_ = ideal_frame_us_;
+    }
 }
 
 }  // namespace platform

@@ -51,12 +51,13 @@ class HeadlessMachine final : public Machine {
     void Poll() override;
     void WaitForInput() override;
     void PaceFrame() override;
+    void RestartPace() override { shown_a_frame_ = false; }
 
   private:
     bool end_when_keys_run_out_;
     std::deque<std::string> script_;
     std::uint64_t clock_us_ = 0;
-    std::uint64_t last_frame_us_ = 0;
+    std::uint64_t ideal_frame_us_ = 0;
     bool shown_a_frame_ = false;
     unsigned long retraces_ = 0;
     unsigned long long paused_ms_ = 0;

@@ -101,6 +101,8 @@ class SdlMachine final : public Machine {
         WaitUntil(due);
     }
 
+    void RestartPace() override { pacer_.Restart(); }
+
     void ModeChanged() override {
         // The first switch to graphics is the program's move into graphics, after its options
         // were read and accepted: only now is the display opened and the window shown. So

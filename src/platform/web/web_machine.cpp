@@ -137,6 +137,7 @@ class PageMachine final : public WebMachine {
     }
 
     void PaceFrame() override { WaitUntil(pacer_.NextFrameTime(PageNow(), clock_)); }
+    void RestartPace() override { pacer_.Restart(); }
 
     void ModeChanged() override { shown_.Forget(); }
 

@@ -45,15 +45,15 @@ TEST(HeadlessMachineTest, FramesArePacedToTheFrameRate) {
     HeadlessOptions options;
     options.machine.fps = 50;
     HeadlessMachine m(options);
-    m.FrameShown();  // the first frame needs no wait
-    EXPECT_EQ(m.ClockMicroseconds(), 0u);
-    m.FrameShown();
+    m.FrameShown();  // the first frame stays for its period too
     EXPECT_EQ(m.ClockMicroseconds(), 20000u);
+    m.FrameShown();
+    EXPECT_EQ(m.ClockMicroseconds(), 40000u);
     m.Pause(50);  // a frame slower than the pace is not slowed further
     m.FrameShown();
-    EXPECT_EQ(m.ClockMicroseconds(), 70000u);
-    m.FrameShown();
     EXPECT_EQ(m.ClockMicroseconds(), 90000u);
+    m.FrameShown();
+    EXPECT_EQ(m.ClockMicroseconds(), 110000u);
     EXPECT_EQ(m.FramesShown(), 4u);
 
     HeadlessOptions unpaced;
