@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/key_script.h"
+#include "platform/window_id.h"
 #include "shell/options.h"
 #include "shell/shown_value.h"
 
@@ -52,29 +53,6 @@ constexpr Company Needs(std::string_view flag) {
 constexpr Company Excludes(std::string_view flag) {
     return {{}, flag};
 }
-
-}  // namespace
-
-std::optional<unsigned long> ParseWindowId(std::string_view text) {
-    unsigned base = 10;
-    std::size_t start = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        start = 2;
-    } else if (text.size() > 1 && text[0] == '0') {
-        base = 8;
-        start = 1;
-    }
-    if (start == text.size()) return std::nullopt;
-    unsigned long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data() + start, end, value, static_cast<int>(base));
-    // X resource IDs are 29 bits; anything beyond 32 is not an ID at all.
-    if (ec != std::errc() || ptr != end || value > 0xFFFFFFFFul) return std::nullopt;
-    return value;
-}
-
-namespace {
 
 // One "--" flag: its name, the name of its value in --help (empty for a flag without a value),
 // its help text (lines separated by '\n'), what it does to the command line and which other
@@ -180,7 +158,7 @@ constexpr std::array kFlags = {
          "draw into the X11 window ID (decimal, or hex after 0x)\n"
          "that another program owns, such as a screensaver daemon",
          [](CommandLine& cl, const std::string& v) {
-             cl.window_id = ParseWindowId(v);
+             cl.window_id = platform::ParseWindowId(v);
              cl.root = false;
              return cl.window_id.has_value();
          }, true},

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
@@ -44,9 +43,5 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 
 // The text of --help.
 std::string UsageText();
-
-// An X11 window ID read the way C's strtoul with base 0 reads it (decimal, 0x hexadecimal, 0
-// octal), but only when that is the whole text, without sign or blanks, and fits 32 bits.
-std::optional<unsigned long> ParseWindowId(std::string_view text);
 
 }  // namespace cs

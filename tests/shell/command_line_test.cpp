@@ -135,36 +135,6 @@ TEST(CommandLineTest, FlagsAndKeywordOptionsInAnyOrder) {
     EXPECT_FALSE(cl->window);
 }
 
-TEST(CommandLineTest, WindowIdsAreReadAsStrtoulWithBaseZeroReadsThem) {
-    struct Case {
-        const char* text;
-        std::optional<unsigned long> id;
-    };
-    const Case cases[] = {
-        {"4194311", 4194311},
-        {"0x400007", 0x400007},
-        {"0X1A", 0x1A},
-        {"017", 15},
-        {"0", 0},
-        {"4294967295", 4294967295ul},
-        {"0xffffffff", 0xffffffff},
-        {"4294967296", {}},
-        {"0x100000000", {}},
-        {"", {}},
-        {"abc", {}},
-        {"-1", {}},
-        {"+1", {}},
-        {" 1", {}},
-        {"1 ", {}},
-        {"0x", {}},
-        {"12abc", {}},
-        {"08", {}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ParseWindowId(c.text), c.id) << '"' << c.text << '"';
-    }
-}
-
 TEST(CommandLineTest, ScreensaverDaemonSwitchesWithOneOrTwoDashes) {
     std::string error;
     auto cl = ParseCommandLine({"-root", "-install", "-visual", "default", "-mono", "--noinstall",

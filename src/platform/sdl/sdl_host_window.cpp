@@ -7,7 +7,8 @@
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
-#include <string_view>
+
+#include "platform/window_id.h"
 
 namespace platform {
 
@@ -35,20 +36,6 @@ int OnXError(Display* display, XErrorEvent* e) {
         return 0;
     }
     return g_previous_handler != nullptr ? g_previous_handler(display, e) : 0;
-}
-
-// The window IDs that XSCREENSAVER_WINDOW holds: "0x1a00007" from the daemon, decimal from
-// others.
-std::optional<unsigned long> ParseId(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    unsigned long value = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return {};
-    return value;
 }
 
 std::string Hex(unsigned long id) {
@@ -94,7 +81,7 @@ std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, st
     std::string named;
     if (request.root) {
         if (const char* variable = std::getenv("XSCREENSAVER_WINDOW")) {
-            window = ParseId(variable);
+            window = ParseWindowId(variable);
             if (!window)
                 error = std::string("XSCREENSAVER_WINDOW is no window ID: '") + variable + "'";
             named = "the window in XSCREENSAVER_WINDOW, ";
