@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <thread>
 #include <vector>
 
+#include "platform/local_time.h"
 #include "platform/refresh_clock.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_keys.h"
@@ -52,21 +52,7 @@ class SdlMachine final : public Machine {
 
     void WaitRetrace() override { WaitUntil(clock_.NextStart(std::chrono::steady_clock::now())); }
 
-    TimeOfDay Now() override {
-        const auto now = std::chrono::system_clock::now();
-        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-        std::tm local{};
-        localtime_r(&seconds, &local);
-        const auto since_second =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) %
-            std::chrono::seconds(1);
-        TimeOfDay t;
-        t.hours = static_cast<std::uint16_t>(local.tm_hour);
-        t.minutes = static_cast<std::uint16_t>(local.tm_min);
-        t.seconds = static_cast<std::uint16_t>(std::min(local.tm_sec, 59));  // no leap second
-        t.hundredths = static_cast<std::uint16_t>(since_second.count() / 10);
-        return t;
-    }
+    TimeOfDay Now() override { return LocalTimeOfDay(); }
 
     void CloseDisplay() override { display_.reset(); }
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <vector>
 
+#include "platform/local_time.h"
 #include "platform/presentation.h"
 #include "platform/refresh_clock.h"
 #include "platform/text_render.h"
@@ -112,21 +112,7 @@ class PageMachine final : public WebMachine {
 
     void WaitRetrace() override { WaitUntil(clock_.NextStart(PageNow())); }
 
-    TimeOfDay Now() override {
-        const auto now = std::chrono::system_clock::now();
-        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-        std::tm local{};
-        localtime_r(&seconds, &local);
-        const auto since_second =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) %
-            std::chrono::seconds(1);
-        TimeOfDay t;
-        t.hours = static_cast<std::uint16_t>(local.tm_hour);
-        t.minutes = static_cast<std::uint16_t>(local.tm_min);
-        t.seconds = static_cast<std::uint16_t>(std::min(local.tm_sec, 59));
-        t.hundredths = static_cast<std::uint16_t>(since_second.count() / 10);
-        return t;
-    }
+    TimeOfDay Now() override { return LocalTimeOfDay(); }
 
   protected:
     void Poll() override { Serve(); }
