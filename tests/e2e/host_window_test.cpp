@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +20,6 @@
 
 #include "e2e/window_pictures.h"
 #include "e2e/x_session.h"
-#include "export/png_writer.h"
 
 namespace cs::e2e {
 namespace {
@@ -29,33 +27,10 @@ namespace {
 constexpr const char* kPattern = "Pattern:3";
 constexpr const char* kBanner = "Chromaswirler v5\n\n";
 
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 std::string Hex(unsigned long id) {
     std::ostringstream s;
     s << "0x" << std::hex << id;
     return s.str();
-}
-
-platform::ShownPicture FieldOfPattern() {
-    const std::string png = TemporaryPath("host_field.png");
-    Launch launch;
-    launch.argv = {CHROMASWIRLER_BINARY, "--headless", "--seed",     "1",     "--frames", "1",
-                   "Mirror:9",           kPattern,     "Quotes:Off", "--png", png};
-    ChildProcess headless;
-    std::string error;
-    platform::ShownPicture field;
-    if (!headless.Start(launch, error)) {
-        ADD_FAILURE() << error;
-        return field;
-    }
-    const auto status = headless.WaitForExit(30000ms);
-    EXPECT_TRUE(status && status->exited && status->code == 0) << "the headless export failed";
-    EXPECT_TRUE(cs::ReadIndexedPng(png, field, error)) << error;
-    std::remove(png.c_str());
-    return field;
 }
 
 // Every pixel outside the centred 4:3 rectangle (one pixel of slack at its edges for the
@@ -152,7 +127,7 @@ class HostWindowTest : public ::testing::Test {
     }
 
     VirtualScreen screen_;
-    platform::ShownPicture field_ = FieldOfPattern();
+    platform::ShownPicture field_ = FieldOfPattern(kPattern);
     Clock::time_point started_;
 };
 

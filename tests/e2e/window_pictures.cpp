@@ -1,8 +1,13 @@
 #include "e2e/window_pictures.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <unordered_map>
+
+#include "export/png_writer.h"
 
 namespace cs::e2e {
 
@@ -141,6 +146,25 @@ int LongestLitRun(const WindowPicture& picture, int first_row, int last_row) {
         }
     }
     return longest;
+}
+
+platform::ShownPicture FieldOfPattern(const char* pattern) {
+    const std::string png = TemporaryPath("exported_field.png");
+    Launch launch;
+    launch.argv = {CHROMASWIRLER_BINARY, "--headless", "--seed",     "1",     "--frames", "1",
+                   "Mirror:9",           pattern,      "Quotes:Off", "--png", png};
+    ChildProcess headless;
+    std::string error;
+    platform::ShownPicture field;
+    if (!headless.Start(launch, error)) {
+        ADD_FAILURE() << error;
+        return field;
+    }
+    const auto status = headless.WaitForExit(30000ms);
+    EXPECT_TRUE(status && status->exited && status->code == 0) << "the headless export failed";
+    EXPECT_TRUE(cs::ReadIndexedPng(png, field, error)) << error;
+    std::remove(png.c_str());
+    return field;
 }
 
 }  // namespace cs::e2e

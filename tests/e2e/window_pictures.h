@@ -55,4 +55,9 @@ CellMask Cell(const WindowPicture& text, int row, int column);
 // The longest run of one lit colour along a pixel row, over rows first_row to last_row.
 int LongestLitRun(const WindowPicture& picture, int first_row, int last_row);
 
+// The colour indices and registers of `pattern` ("Pattern:N") as mirror mode 9 shows it: the
+// source field itself, unmoved, which every frame of such a run shows. Exported by a headless
+// run of the program; a failure of that run is a failure of the test.
+platform::ShownPicture FieldOfPattern(const char* pattern);
+
 }  // namespace cs::e2e

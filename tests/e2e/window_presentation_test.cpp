@@ -54,22 +54,6 @@ Screenshot Expected(const platform::ShownPicture& picture, int width, int height
     return shot;
 }
 
-platform::ShownPicture FieldOfPattern3() {
-    const std::string png = TemporaryPath("exact_field.png");
-    Launch launch;
-    launch.argv = {CHROMASWIRLER_BINARY, "--headless", "--seed",     "1",     "--frames", "1",
-                   "Mirror:9",           "Pattern:3",  "Quotes:Off", "--png", png};
-    ChildProcess headless;
-    std::string error;
-    platform::ShownPicture field;
-    EXPECT_TRUE(headless.Start(launch, error)) << error;
-    const auto status = headless.WaitForExit(30000ms);
-    EXPECT_TRUE(status && status->exited && status->code == 0) << "the headless export failed";
-    EXPECT_TRUE(cs::ReadIndexedPng(png, field, error)) << error;
-    std::remove(png.c_str());
-    return field;
-}
-
 struct Case {
     const char* name;
     bool full_screen;
@@ -91,7 +75,7 @@ class WindowPresentationTest : public ::testing::TestWithParam<Case> {
 
 TEST_P(WindowPresentationTest, EveryPixelIsThePictureScaledOrBlack) {
     const Case& c = GetParam();
-    const platform::ShownPicture field = FieldOfPattern3();
+    const platform::ShownPicture field = FieldOfPattern("Pattern:3");
     ASSERT_FALSE(HasFailure());
     const std::string png = TemporaryPath("exact.png");
     std::vector<std::string> arguments = {"--renderer", "surface",   "Quotes:Off", "Timer:59",

@@ -35,30 +35,6 @@ WindowPicture Text(const Screenshot& shot) {
     return PictureInWindow(shot, 640, 400);
 }
 
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The colour indices of the pattern as mirror mode 9 shows it, from a headless run.
-platform::ShownPicture FieldOfPattern() {
-    const std::string png = TemporaryPath("field.png");
-    Launch launch;
-    launch.argv = {CHROMASWIRLER_BINARY, "--headless", "--seed",     "1",     "--frames", "1",
-                   "Mirror:9",           kPattern,     "Quotes:Off", "--png", png};
-    ChildProcess headless;
-    std::string error;
-    platform::ShownPicture field;
-    if (!headless.Start(launch, error)) {
-        ADD_FAILURE() << error;
-        return field;
-    }
-    const auto status = headless.WaitForExit(30000ms);
-    EXPECT_TRUE(status && status->exited && status->code == 0) << "the headless export failed";
-    EXPECT_TRUE(cs::ReadIndexedPng(png, field, error)) << error;
-    std::remove(png.c_str());
-    return field;
-}
-
 // The configuration screen: the text look, and the frame line of its second row, 79
 // characters of double bars in one colour.
 bool IsConfigurationScreen(const Screenshot& shot) {
@@ -134,7 +110,7 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, KeysOpenBothScreensAndTheSpaceBarEndsTheRun) {
-    const platform::ShownPicture field = FieldOfPattern();
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
     // Rows 0 and 1 hold the progress bar while a cycle computes its field.
     const auto shows_pattern = [&](const Screenshot& s) {
         return ShowsIndices(Graphics(s), field, 2);
@@ -305,7 +281,7 @@ TEST_F(WindowTest, TerminationSignalsEndTheRunPromptlyWithTheBanner) {
 }
 
 TEST_F(WindowTest, AWindowDestroyedFromOutsideIsAWindowClosed) {
-    const platform::ShownPicture field = FieldOfPattern();
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
     const std::string png = TemporaryPath("destroyed.png");
     std::optional<ProgramRun> run;
     ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "7", "Mirror:9", kPattern, "--png", png}));
@@ -326,7 +302,7 @@ TEST_F(WindowTest, AWindowDestroyedFromOutsideIsAWindowClosed) {
 }
 
 TEST_F(WindowTest, ALostXServerStillGetsTheEndTextAndTheFileThenOneLineAndExitCodeOne) {
-    const platform::ShownPicture field = FieldOfPattern();
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
     const std::string png = TemporaryPath("lost.png");
     std::optional<ProgramRun> run;
     ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "8", "Mirror:9", kPattern, "--png", png}));
@@ -350,7 +326,7 @@ TEST_F(WindowTest, ALostXServerStillGetsTheEndTextAndTheFileThenOneLineAndExitCo
 }
 
 TEST_F(WindowTest, ExportAfterTheDisplayIsThePictureTheWindowShowed) {
-    const platform::ShownPicture field = FieldOfPattern();
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
     const std::string png = TemporaryPath("display.png");
     std::optional<ProgramRun> run;
     // One frame a second: between frames the picture and its registers stand still for
@@ -382,7 +358,7 @@ TEST_F(WindowTest, ExportAfterTheDisplayIsThePictureTheWindowShowed) {
 }
 
 TEST_F(WindowTest, AltEnterTogglesFullScreenAndIsNoKeyForTheProgram) {
-    const platform::ShownPicture field = FieldOfPattern();
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
     std::optional<ProgramRun> run;
     ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "6", "Mirror:9", kPattern}));
     int width = 0;
@@ -460,7 +436,7 @@ std::vector<std::string> WaitForLines(ProgramRun& run, const std::string& start,
 }
 
 TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForTheProgram) {
-    const platform::ShownPicture field = FieldOfPattern();
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
     // A home of the test's own whose pictures folder, as xdg-user-dir reads it, is "Pics".
     const std::string home = TemporaryPath("home");
     for (const std::string& folder : {home, home + "/.config", home + "/Pics"}) {

@@ -21,6 +21,10 @@ using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
 using namespace std::chrono_literals;
 
+inline double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 struct ExitStatus {
     bool exited = false;  // false: killed by `signal`
     int code = -1;
