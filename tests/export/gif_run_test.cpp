@@ -1,5 +1,4 @@
 // The program's recordings, run as a user runs them: headless, with --seed and --frames.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -7,11 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "export/gif_decode.h"
 #include "export/png_writer.h"
+#include "folder_names.h"
 #include "run_command.h"
 
 namespace cs {
@@ -31,19 +32,6 @@ DecodedGif Record(const std::string& arguments, const std::string& path) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     return DecodeGif(testing::ReadWholeFile(path));
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != ".." && name != "lost+found") names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Every frame, the first of a run and the first after a screen included, is shown for one
@@ -170,7 +158,7 @@ TEST(GifRunTest, AFileThatCannotBeCreatedStopsTheRunBeforeAnyGraphics) {
         EXPECT_NE(run.err.find("chromaswirler: cannot write " + path), std::string::npos)
             << run.err;
     }
-    EXPECT_TRUE(FilesIn(folder).empty());
+    EXPECT_TRUE(testing::NamesIn(folder).empty());
     ::rmdir(folder.c_str());
 }
 
@@ -200,14 +188,14 @@ TEST(GifRunTest, AFullDiskEndsTheRecordingWithOneLineAndNoBrokenFile) {
     const auto run =
         testing::RunCommand(testing::Binary() + " --headless --frames 60 Quotes:Off --gif " + path);
     const std::string left = testing::ReadWholeFile(path);
-    const std::vector<std::string> files = FilesIn(folder);
+    const std::set<std::string> files = testing::NamesIn(folder);
     ::umount(folder.c_str());
     ::rmdir(folder.c_str());
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "Chromaswirler v5\n\n");
     EXPECT_EQ(run.err, "chromaswirler: cannot write " + path + ": No space left on device\n");
     EXPECT_EQ(left, "earlier");
-    EXPECT_EQ(files, std::vector<std::string>{"x.gif"});
+    EXPECT_EQ(files, std::set<std::string>{"x.gif"});
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "export/safe_file.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,25 +14,15 @@
 #include <string>
 
 #include "export/png_writer.h"
+#include "folder_names.h"
 #include "platform/termination.h"
 #include "run_command.h"
 
 namespace cs {
 namespace {
 
+using testing::NamesIn;
 using testing::ReadWholeFile;
-
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        ::closedir(d);
-    }
-    return names;
-}
 
 // A folder of the test's own, empty at the start.
 class SafeFileTest : public ::testing::Test {

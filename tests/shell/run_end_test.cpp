@@ -1,7 +1,6 @@
 // How the program's runs end, tried on the program itself: signals at any moment (a FIFO
 // without a reader included), a closed stdout, a full disk, a file that cannot be written, a
 // headless run with nothing to type, flags that do not go together.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "export/png_writer.h"
+#include "folder_names.h"
 #include "run_command.h"
 #include "spawned_program.h"
 
@@ -21,23 +21,12 @@ namespace cs {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::NamesIn;
 using testing::ReadWholeFile;
 using testing::SpawnedProgram;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBanner = "Chromaswirler v5\n\n";
-
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        ::closedir(d);
-    }
-    return names;
-}
 
 bool IsIndexedPng(const std::string& path) {
     platform::ShownPicture picture;
