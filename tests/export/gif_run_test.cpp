@@ -22,7 +22,7 @@ using testing::DecodedGif;
 using testing::DecodeGif;
 
 std::string Temp(const std::string& name) {
-    return ::testing::TempDir() + "gif_run_" + name;
+    return testing::TemporaryPath("gif_run_" + name);
 }
 
 DecodedGif Record(const std::string& arguments, const std::string& path) {

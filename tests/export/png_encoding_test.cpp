@@ -7,6 +7,7 @@
 #include <string>
 
 #include "export/png_writer.h"
+#include "run_command.h"
 
 namespace cs {
 namespace {
@@ -26,7 +27,7 @@ TEST(PngEncoding, LibpngReadsBackEveryIndexAndRegister) {
                                     static_cast<std::uint8_t>((r * 5) % 64),
                                     static_cast<std::uint8_t>(63 - r % 64)};
         const std::vector<std::uint8_t> png = EncodeIndexedPng(picture);
-        const std::string path = ::testing::TempDir() + "png_encoding_test.png";
+        const std::string path = testing::TemporaryPath("png_encoding_test.png");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()),
                    static_cast<std::streamsize>(png.size()));

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "run_command.h"
+
 namespace cs {
 namespace {
 
@@ -40,7 +42,7 @@ void Touch(const std::string& path) {
 }
 
 TEST(SnapshotsTest, NamesCarryTheLocalTimeAndANumberInsteadOfReplacingAFile) {
-    const std::string folder = ::testing::TempDir() + "snapshot_names";
+    const std::string folder = testing::TemporaryPath("snapshot_names");
     ::mkdir(folder.c_str(), 0755);
     ScopedVariable zone("TZ", "UTC");
     ::tzset();
@@ -63,7 +65,7 @@ TEST(SnapshotsTest, NamesCarryTheLocalTimeAndANumberInsteadOfReplacingAFile) {
 }
 
 TEST(SnapshotsTest, PicturesGoWhereXdgUserDirSaysElseHome) {
-    const std::string home = ::testing::TempDir() + "snapshot_home";
+    const std::string home = testing::TemporaryPath("snapshot_home");
     const std::string config = home + "/config";
     for (const std::string& folder : {home, config, home + "/Bilder"})
         ::mkdir(folder.c_str(), 0755);
