@@ -17,7 +17,6 @@
 #include "mirror/mirror_window.h"
 #include "mirror/source_field.h"
 #include "palette/palette_types.h"
-#include "pattern/trig_tables.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/services.h"
 #include "shell/program_run.h"
@@ -45,7 +44,6 @@ std::vector<ShownFrame> DisplayFrames(const Display& display, int count) {
     machine.Seed(3);
     cs::ResetSharedState();
     cs::InitVideo();
-    cs::BuildTrigTables();
     cs::SetDefaultSettings();
     cs::FillColumnToRow();
     cs::PatternEnabled.fill(1);

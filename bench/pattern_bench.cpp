@@ -10,7 +10,6 @@
 #include "mirror/source_field.h"
 #include "pattern/arithmetic.h"
 #include "pattern/pattern_formulas.h"
-#include "pattern/trig_tables.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/services.h"
 #include "video/surface.h"
@@ -25,7 +24,6 @@ class FieldMachine {
         cs::ResetSharedState();
         cs::SetDefaultSettings();
         cs::InitVideo();
-        cs::BuildTrigTables();
         cs::AllocateDrawTarget();
         cs::AllocateSourceField();
     }

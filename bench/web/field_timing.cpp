@@ -15,7 +15,6 @@
 #include "pattern/trig_tables.h"
 
 int main() {
-    cs::BuildTrigTables();
     std::array<std::uint8_t, cs::kScreenHeight> column;
     unsigned sink = 0;
     double slowest = 0;

@@ -7,7 +7,6 @@
 #include "core/settings.h"
 #include "export/png_writer.h"
 #include "pattern/pattern_formulas.h"
-#include "pattern/trig_tables.h"
 #include "platform/machine.h"
 #include "platform/termination.h"
 #include "platform/text_font.h"
@@ -112,8 +111,7 @@ class Sheet {
 }  // namespace
 
 bool WritePatternGallery(SafeFile& file) {
-    // The formulas need nothing but the tables: no machine, no display.
-    BuildTrigTables();
+    // The formulas need no machine and no display.
     Sheet sheet;
     for (int pattern = 0; pattern < kPatternCount; ++pattern) {
         if (platform::TerminationSignalArrived()) {

@@ -6,27 +6,17 @@
 
 namespace cs {
 
-std::array<float, kTrigTableSize> SinTable{};
-std::array<float, kTrigTableSize> CosTable{};
+namespace {
 
-TrigTableEntries ComputeTrigTables(Arithmetic arithmetic) {
+// Entry i belongs to i / 1000 rounded to single precision, not to i / 1000 itself; the last
+// bits of the entries follow that float.
+//
+// The single-precision division rounds the exact quotient once, the extended one twice. Both
+// give the same float: i / 1000 lies at least 2^-35 of its size away from every midpoint
+// between two floats, so the first of the two roundings (to 64 bits) cannot land on one.
+constexpr TrigTableEntries PortableTrigTables() {
     TrigTableEntries tables;
     for (int i = 0; i < kTrigTableSize; ++i) {
-        // Entry i belongs to i / 1000 rounded to single precision, not to i / 1000 itself;
-        // the last bits of the entries follow that float.
-#if CHROMASWIRLER_HAS_EXTENDED_FORMAT
-        if (arithmetic == Arithmetic::Extended) {
-            const float a = static_cast<float>(static_cast<long double>(i) / 1000);
-            tables.sin[i] = static_cast<float>(sinl(a));
-            tables.cos[i] = static_cast<float>(cosl(a));
-            continue;
-        }
-#endif
-        // The single-precision division rounds the exact quotient once, the extended one
-        // twice. Both give the same float: i / 1000 lies at least 2^-35 of its size away from
-        // every midpoint between two floats, so the first of the two roundings (to 64 bits)
-        // cannot land on one.
-        (void)arithmetic;
         const float a = static_cast<float>(i) / 1000.0f;
         tables.sin[i] = static_cast<float>(PortableSin(a));
         tables.cos[i] = static_cast<float>(PortableCos(a));
@@ -34,10 +24,35 @@ TrigTableEntries ComputeTrigTables(Arithmetic arithmetic) {
     return tables;
 }
 
-void BuildTrigTables() {
-    const TrigTableEntries tables = ComputeTrigTables(kPictureArithmetic);
-    SinTable = tables.sin;
-    CosTable = tables.cos;
+// Built by the compiler, so that no run spends time on them (with the library's extended
+// sine and cosine they took longer than computing a simple field). The portable arithmetic
+// builds them because the compiler can evaluate it; its entries are the extended format's,
+// bit for bit, which the tests prove for every entry.
+constexpr TrigTableEntries kTrigTables = PortableTrigTables();
+
+}  // namespace
+
+constinit const std::array<float, kTrigTableSize> SinTable = kTrigTables.sin;
+constinit const std::array<float, kTrigTableSize> CosTable = kTrigTables.cos;
+
+TrigTableEntries ComputeTrigTables(Arithmetic arithmetic) {
+#if CHROMASWIRLER_HAS_EXTENDED_FORMAT
+    if (arithmetic == Arithmetic::Extended) {
+        TrigTableEntries tables;
+        for (int i = 0; i < kTrigTableSize; ++i) {
+            const float a = static_cast<float>(static_cast<long double>(i) / 1000);
+            tables.sin[i] = static_cast<float>(sinl(a));
+            tables.cos[i] = static_cast<float>(cosl(a));
+        }
+        return tables;
+    }
+#endif
+    // The portable arithmetic's are the program's own.
+    (void)arithmetic;
+    TrigTableEntries tables;
+    tables.sin = SinTable;
+    tables.cos = CosTable;
+    return tables;
 }
 
 }  // namespace cs

@@ -18,17 +18,14 @@ inline constexpr int kTrigTableSize = 6284;
 // read.
 inline constexpr int kTrigPeriod = 6283;
 
-// Entry i: the sine (cosine) of i / 1000 rounded to a float, itself rounded to a float.
-extern std::array<float, kTrigTableSize> SinTable;
-extern std::array<float, kTrigTableSize> CosTable;
-
-// Fills SinTable and CosTable in the arithmetic of the pictures; once, at start-up, before
-// any pattern is computed.
-void BuildTrigTables();
+// Entry i: the sine (cosine) of i / 1000 rounded to a float, itself rounded to a float. The
+// entries are those of the extended format; they are there from the start of the program.
+extern const std::array<float, kTrigTableSize> SinTable;
+extern const std::array<float, kTrigTableSize> CosTable;
 
 // The two tables as the given arithmetic computes them: the extended format with the
-// library's long double sine and cosine (the definition), or the portable arithmetic with
-// its own.
+// library's long double sine and cosine (the definition, computed now), or the portable
+// arithmetic with its own (SinTable and CosTable, which the compiler built with it).
 struct TrigTableEntries {
     std::array<float, kTrigTableSize> sin{};
     std::array<float, kTrigTableSize> cos{};

@@ -9,7 +9,6 @@
 #include "export/safe_file.h"
 #include "mirror/display_cycle.h"
 #include "palette/palette_types.h"
-#include "pattern/trig_tables.h"
 #include "platform/services.h"
 #include "platform/termination.h"
 #include "screens/configuration_screen.h"
@@ -38,7 +37,6 @@ bool StartUp(const RunRequest& request, std::ostream& err) {
 }
 
 void SetUpGraphics() {
-    BuildTrigTables();
     SetGraphicsMode();
     PatternEnabled.fill(1);
     FillColumnToRow();

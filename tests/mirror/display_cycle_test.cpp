@@ -9,7 +9,6 @@
 #include "mirror/mirror_test.h"
 #include "palette/palette_types.h"
 #include "palette/replayed_draws.h"
-#include "pattern/trig_tables.h"
 
 namespace cs {
 namespace {
@@ -26,7 +25,6 @@ std::uint64_t Microseconds(int hours, int minutes, int seconds, int hundredths =
 // of the frames at 60 a second. Mode 9 keeps the frames cheap.
 class DisplayCycleTest : public testing::MirrorTest {
   protected:
-    static void SetUpTestSuite() { BuildTrigTables(); }
     void SetUp() override {
         MirrorTest::SetUp();
         PrepareCycle();

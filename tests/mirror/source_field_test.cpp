@@ -11,7 +11,6 @@
 #include "core/settings.h"
 #include "export/png_writer.h"
 #include "pattern/pattern_formulas.h"
-#include "pattern/trig_tables.h"
 #include "run_command.h"
 #include "test_machine.h"
 #include "video/surface.h"
@@ -21,8 +20,6 @@ namespace {
 
 class SourceFieldTest : public testing::MachineTest {
   protected:
-    static void SetUpTestSuite() { BuildTrigTables(); }
-
     void SetUp() override {
         MachineTest::SetUp();
         AllocateDrawTarget();
@@ -178,7 +175,6 @@ TEST_F(SourceFieldTest, ThreadsChangeNothing) {
 // The whole program: mode 9 shows the field itself, so with no static the frame written out
 // holds the pattern's colour at every pixel.
 TEST(SourceFieldRunTest, ModeNineShowsExactlyTheFieldOfThePattern) {
-    BuildTrigTables();
     for (const int pattern : {0, 11, 42, 49, 63, 68}) {
         const std::string png = testing::TemporaryPath("field_" + std::to_string(pattern) + ".png");
         std::remove(png.c_str());

@@ -17,10 +17,7 @@
 namespace cs {
 namespace {
 
-class PatternFormulasTest : public testing::MachineTest {
-  protected:
-    static void SetUpTestSuite() { BuildTrigTables(); }
-};
+class PatternFormulasTest : public testing::MachineTest {};
 
 struct PixelCase {
     int pattern;

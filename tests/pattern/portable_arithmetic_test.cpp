@@ -24,21 +24,43 @@
 namespace cs {
 namespace {
 
-TEST(PortableArithmetic, BuildsBothTablesEntryForEntry) {
-    const TrigTableEntries extended = ComputeTrigTables(Arithmetic::Extended);
-    const TrigTableEntries portable = ComputeTrigTables(Arithmetic::Portable);
+// The entries, compared as bits (equal floats of different bits, +0 and -0, are a
+// difference too), with the first few differences named.
+int DifferingEntries(const TrigTableEntries& extended, const TrigTableEntries& portable,
+                     const char* what) {
     int differences = 0;
     for (int i = 0; i < kTrigTableSize; ++i) {
-        // Compared as bits: equal floats of different bits (+0 and -0) are a difference too.
         differences += std::memcmp(&extended.sin[i], &portable.sin[i], sizeof(float)) != 0;
         differences += std::memcmp(&extended.cos[i], &portable.cos[i], sizeof(float)) != 0;
         if (differences && differences < 4) {
-            ADD_FAILURE() << "entry " << i << ": sin " << extended.sin[i] << " / "
+            ADD_FAILURE() << what << ", entry " << i << ": sin " << extended.sin[i] << " / "
                           << portable.sin[i] << ", cos " << extended.cos[i] << " / "
                           << portable.cos[i];
         }
     }
-    EXPECT_EQ(differences, 0) << "of " << 2 * kTrigTableSize << " entries";
+    return differences;
+}
+
+// The program's tables, which the compiler built in the portable arithmetic, and the same
+// arithmetic evaluated while the program runs (the divisor read from a volatile, so that the
+// compiler cannot fold the loop), against the extended format's entries.
+TEST(PortableArithmetic, BuildsBothTablesEntryForEntry) {
+    const TrigTableEntries extended = ComputeTrigTables(Arithmetic::Extended);
+    const TrigTableEntries compiled = ComputeTrigTables(Arithmetic::Portable);
+    EXPECT_EQ(compiled.sin, SinTable);
+    EXPECT_EQ(compiled.cos, CosTable);
+    EXPECT_EQ(DifferingEntries(extended, compiled, "compiled"), 0)
+        << "of " << 2 * kTrigTableSize << " entries";
+
+    TrigTableEntries run_time;
+    volatile float thousand = 1000.0f;
+    for (int i = 0; i < kTrigTableSize; ++i) {
+        const float a = static_cast<float>(i) / thousand;
+        run_time.sin[i] = static_cast<float>(PortableSin(a));
+        run_time.cos[i] = static_cast<float>(PortableCos(a));
+    }
+    EXPECT_EQ(DifferingEntries(extended, run_time, "at run time"), 0)
+        << "of " << 2 * kTrigTableSize << " entries";
 }
 
 // Counts the pixels of one pattern's field in which the two arithmetics differ.
@@ -55,7 +77,6 @@ int DifferingPixels(std::uint8_t pattern) {
 }
 
 TEST(PortableArithmetic, DrawsEveryPixelOfEveryFieldAsTheExtendedFormat) {
-    BuildTrigTables();
     long compared = 0;
     long differences = 0;
     for (int pattern = 0; pattern < kPatternCount; ++pattern) {
@@ -70,7 +91,6 @@ TEST(PortableArithmetic, DrawsEveryPixelOfEveryFieldAsTheExtendedFormat) {
 
 // The pixel-by-pixel path too, over a sample of each field (the columns are proven whole).
 TEST(PortableArithmetic, SinglePixelsAgreeWithTheExtendedFormat) {
-    BuildTrigTables();
     for (int pattern = 0; pattern < kPatternCount; ++pattern) {
         for (int x = 0; x < kScreenWidth; x += 7) {
             for (int y = 0; y < kScreenHeight; y += 5) {

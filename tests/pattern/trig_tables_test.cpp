@@ -17,8 +17,6 @@ using Real = long double;
 
 class TrigTablesTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { BuildTrigTables(); }
-
     // The indices that a lookup can read (0 to 6282), sorted by the magnitude of their
     // entries, smallest first. Entry 6283, never read, is left out: it holds sin 6.283, about
     // -0.000185, smaller than any entry that is read.

@@ -36,7 +36,6 @@ int main() {
     using namespace cs;
     std::printf("arithmetic %s\n",
                 kPictureArithmetic == Arithmetic::Portable ? "portable" : "extended");
-    BuildTrigTables();
     Fnv1a tables;
     tables.Add(SinTable.data(), sizeof SinTable);
     tables.Add(CosTable.data(), sizeof CosTable);
