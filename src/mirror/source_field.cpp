@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,13 @@ void DrawStatic() {
     const std::uint8_t level = Settings.Static;
     // One draw per pixel whatever the level, so that the generator moves on by 64,000 draws
     // in every display cycle.
+    if (level <= 1) {
+        // r * 0 and r * 1 for r below 1 have the whole part 0: the draws are made and the
+        // arithmetic, the larger half of their cost, is left out.
+        for (std::size_t n = 0; n < g_noise.size(); ++n) platform::Random();
+        g_noise.fill(0);
+        return;
+    }
     for (std::uint8_t& noise : g_noise) noise = StaticNoise(platform::Random(), level);
 }
 
@@ -46,17 +54,38 @@ std::span<std::uint8_t, kScreenHeight> ColumnOf(std::array<std::uint8_t, kScreen
         &field[static_cast<std::size_t>(x) * kScreenHeight], kScreenHeight);
 }
 
-// Columns are handed out one at a time, left to right. The bar pixels of a column are set
-// just before the column is computed, as the work gets there.
-void ComputeColumns(std::atomic<int>& next_column) {
-    const std::uint8_t pattern = Settings.Pattern;
-    for (int x = next_column++; x < kScreenWidth; x = next_column++) {
-        const auto bar = static_cast<std::uint8_t>(x);  // x mod 256
-        PutPixel(x, 0, bar, Screen);
-        PutPixel(x, 1, bar, Screen);
-        PatternColumn(pattern, x, ColumnOf(g_colours, x));
-    }
+// One column, with the bar pixels set just before it is computed, as the work gets there.
+void ComputeColumn(int x) {
+    const auto bar = static_cast<std::uint8_t>(x);  // x mod 256
+    PutPixel(x, 0, bar, Screen);
+    PutPixel(x, 1, bar, Screen);
+    PatternColumn(Settings.Pattern, x, ColumnOf(g_colours, x));
 }
+
+// Columns are handed out one at a time, left to right.
+void ComputeColumns(std::atomic<int>& next_column) {
+    for (int x = next_column++; x < kScreenWidth; x = next_column++) ComputeColumn(x);
+}
+
+// The columns from next_column on, on the calling thread and `helpers` more. The pattern
+// formulas draw no random numbers, so the 64,000 draws can be made apart from the colours, in
+// their order, and each pixel still gets the draw it would get in the interleaved order. That
+// frees the columns to be computed in any order and on any thread; the calling thread makes
+// the draws while the helpers start on the columns, and then joins them.
+void DrawAndComputeColumns(std::atomic<int>& next_column, unsigned helpers) {
+#if !CHROMASWIRLER_FIELD_THREADS
+    (void)helpers;
+    DrawStatic();
+    ComputeColumns(next_column);
+#else
+    std::vector<std::jthread> threads;
+    threads.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back([&next_column] { ComputeColumns(next_column); });
+    DrawStatic();
+    ComputeColumns(next_column);
+#endif
+}  // the helpers join here
 
 void StoreField() {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -65,6 +94,11 @@ void StoreField() {
         for (int y = 0; y < kScreenHeight; ++y)
             PutPixel(x, y, WithStatic(colours[y], noise[y]), SourceField);
     }
+}
+
+void FinishField() {
+    StoreField();
+    if (Settings.Mirror > 3 && Settings.Mirror < 8) CopySurface(SourceField, DrawTarget);
 }
 
 }  // namespace
@@ -85,35 +119,39 @@ std::uint8_t StaticNoise(double r, std::uint8_t level) {
 }
 
 void ComputeSourceField(unsigned threads) {
-    // The pattern formulas draw no random numbers, so the 64,000 draws can be made apart from
-    // the colours, in their order, and each pixel still gets the draw it would get in the
-    // interleaved order. That frees the columns to be computed in any order and on any
-    // thread; the calling thread makes the draws while the helpers start on the columns, and
-    // then joins them.
     std::atomic<int> next_column{0};
-#if !CHROMASWIRLER_FIELD_THREADS
-    (void)threads;
-    DrawStatic();
-    ComputeColumns(next_column);
-#else
-    {
-        std::vector<std::jthread> helpers;
-        for (unsigned i = 1; i < threads; ++i)
-            helpers.emplace_back([&next_column] { ComputeColumns(next_column); });
-        DrawStatic();
-        ComputeColumns(next_column);
-    }  // the helpers join here
-#endif
-    StoreField();
-    if (Settings.Mirror > 3 && Settings.Mirror < 8) CopySurface(SourceField, DrawTarget);
+    DrawAndComputeColumns(next_column, threads > 1 ? threads - 1 : 0);
+    FinishField();
 }
 
 void ComputeSourceField() {
-#if CHROMASWIRLER_FIELD_THREADS
-    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    ComputeSourceField(cores);
-#else
+#if !CHROMASWIRLER_FIELD_THREADS
     ComputeSourceField(1);
+#else
+    // A thread costs tens of microseconds to start, more in a process that has just begun
+    // (its stack is mapped and touched afresh) and on a busy machine, and the simplest fields
+    // take less than a millisecond on one core: on every core they took three times as long
+    // as on one. So the calling thread starts alone and times its first columns, and a helper
+    // is brought in for each whole kWorkPerHelper that the columns left would take it, up to
+    // one per core.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSampleTime = std::chrono::microseconds(200);
+    constexpr auto kWorkPerHelper = std::chrono::microseconds(1000);
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+
+    std::atomic<int> next_column{0};
+    const Clock::time_point start = Clock::now();
+    Clock::duration elapsed{};
+    int done = 0;
+    while (done < kScreenWidth && elapsed < kSampleTime) {
+        ComputeColumn(next_column++);
+        ++done;
+        elapsed = Clock::now() - start;
+    }
+    const auto left = elapsed * (kScreenWidth - done) / done;
+    const auto worth = static_cast<unsigned>(left / kWorkPerHelper);
+    DrawAndComputeColumns(next_column, std::min(worth, cores - 1));
+    FinishField();
 #endif
 }
 

@@ -9,10 +9,12 @@ namespace cs {
 
 // Computes SourceField column by column while a progress bar grows across rows 0 and 1 of
 // the Screen; for mirror modes 4 to 7 copies the finished field into DrawTarget.
-// Uses every core of the machine; the field is the same as on one.
+// Starts in the calling thread and brings in more, up to one per core, where the columns
+// left take long enough to be worth them; the field is the same on any number.
 void ComputeSourceField();
 
-// The same on the given number of threads (1: all in the calling thread, in the plain order).
+// The same on the given number of threads from the start (1: all in the calling thread, in
+// the plain order).
 void ComputeSourceField(unsigned threads);
 
 // The static of one pixel for the random real r in [0, 1): the whole part of r * level,

@@ -158,17 +158,26 @@ TEST_F(SourceFieldTest, ThreadsChangeNothing) {
         const std::vector<std::uint8_t> bar(Screen.begin(), Screen.begin() + 640);
         const double next = machine().Random();
 
-        Restart({});
-        Settings.Pattern = pattern;
-        Settings.Mirror = 5;
-        Settings.Static = 77;
-        FillSurface(SourceField, 0);
-        FillSurface(DrawTarget, 0);
-        ComputeSourceField(8);
-        EXPECT_TRUE(std::equal(one.begin(), one.end(), SourceField.begin())) << int(pattern);
-        EXPECT_TRUE(std::equal(one.begin(), one.end(), DrawTarget.begin())) << int(pattern);
-        EXPECT_TRUE(std::equal(bar.begin(), bar.end(), Screen.begin())) << int(pattern);
-        EXPECT_EQ(machine().Random(), next);
+        // Eight threads from the start, and the program's own choice: the calling thread
+        // alone at first, helpers for the columns left of the slower patterns (63 here).
+        for (const unsigned threads : {8u, 0u}) {
+            Restart({});
+            Settings.Pattern = pattern;
+            Settings.Mirror = 5;
+            Settings.Static = 77;
+            FillSurface(SourceField, 0);
+            FillSurface(DrawTarget, 0);
+            if (threads) {
+                ComputeSourceField(threads);
+            } else {
+                ComputeSourceField();
+            }
+            const std::string what = std::to_string(pattern) + " on " + std::to_string(threads);
+            EXPECT_TRUE(std::equal(one.begin(), one.end(), SourceField.begin())) << what;
+            EXPECT_TRUE(std::equal(one.begin(), one.end(), DrawTarget.begin())) << what;
+            EXPECT_TRUE(std::equal(bar.begin(), bar.end(), Screen.begin())) << what;
+            EXPECT_EQ(machine().Random(), next) << what;
+        }
     }
 }
 
