@@ -13,7 +13,8 @@ namespace cs {
 void DrawFigure(const MirrorFigure& figure, int X, int Y);
 
 // The same frame written place by place as the figure's walk gives them, without shifts or
-// pauses: the measure of DrawFigure's pixels, and slower by the number of places per pixel.
+// pauses: the measure of DrawFigure's pixels (which draws a figure's first frame this way,
+// and every later one from the figure's map, writing each pixel once).
 void DrawFigureByWalking(const MirrorFigure& figure, int X, int Y);
 
 }  // namespace cs

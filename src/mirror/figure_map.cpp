@@ -51,21 +51,24 @@ FigureMap BuildFigureMap(const MirrorFigure& figure) {
 
 }  // namespace
 
-const FigureMap& MapOfFigure(const MirrorFigure& figure) {
+const FigureMap* MapOfFigureDrawnBefore(const MirrorFigure& figure) {
     // The scaled rows of modes 2 and 3 read ColumnToRow, so a map is kept together with the
     // table it was built from; the program fills the table once at start-up, but a map must
     // never outlive a table that was filled again differently.
     struct KeptMap {
         std::array<std::uint8_t, 160> column_to_row;
-        FigureMap map;
+        std::optional<FigureMap> map;  // none until the figure is drawn a second time
     };
     static std::vector<std::optional<KeptMap>> kept(MirrorFigures().size());
     const auto index = static_cast<std::size_t>(&figure - MirrorFigures().data());
     assert(index < kept.size() && "a figure of the figure table");
     std::optional<KeptMap>& entry = kept[index];
-    if (!entry || entry->column_to_row != ColumnToRow)
-        entry = KeptMap{ColumnToRow, BuildFigureMap(figure)};
-    return entry->map;
+    if (!entry || entry->column_to_row != ColumnToRow) {
+        entry = KeptMap{ColumnToRow, std::nullopt};
+        return nullptr;
+    }
+    if (!entry->map) entry->map = BuildFigureMap(figure);
+    return &*entry->map;
 }
 
 }  // namespace cs

@@ -26,7 +26,10 @@ struct FigureMap {
     std::vector<std::uint32_t> line_start;
 };
 
-// Built from the figure's walk on first use and kept for the whole run.
-const FigureMap& MapOfFigure(const MirrorFigure& figure);
+// The figure's map, from the second time a figure is drawn on: the first time (or the first
+// time after ColumnToRow changed) nothing, and the caller walks the figure. Building a map
+// costs two to four times as much as walking the figure once, and a run of one frame (a
+// picture exported) never needs it. Built from the figure's walk and kept for the whole run.
+const FigureMap* MapOfFigureDrawnBefore(const MirrorFigure& figure);
 
 }  // namespace cs

@@ -130,6 +130,8 @@ TEST_F(MirrorFiguresTest, OnlyMode6MediumLowListsRowsBelowTheSurfaceAndOnlyRows2
 }
 
 TEST_F(MirrorFiguresTest, DrawingFromTheMapGivesTheBytesOfTheWalk) {
+    // DrawFigure walks a figure the first time it draws it and reads its map from then on, so
+    // every corner after the first comes from the map.
     // A background of its own, so that pixels no figure writes must be left alone too.
     std::vector<std::uint8_t> walked(kScreenBytes);
     for (const MirrorFigure& f : MirrorFigures()) {
