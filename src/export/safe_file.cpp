@@ -299,7 +299,15 @@ bool SafeFile::Commit() {
         if (!flushed && state_ == State::Open) SetError("the buffered data could not be written");
     }
     if (special_ && fd_ < 0 && state_ == State::Open) OpenSpecial();  // an empty file
-    if (state_ == State::Open && !special_ && ::fsync(fd_) != 0) SetErrorFromErrno(errno);
+    // An earlier file is replaced only by a complete one: the data reaches the disk before the
+    // rename, so that a crash in between leaves the earlier file (a file system may commit
+    // the rename first, and a crash would leave an empty file in its place). A new name has
+    // no earlier file to keep, and there the sync, a millisecond or more and most of the time
+    // a headless picture takes to write, is left to the system's writeback: after a crash the
+    // file may be missing or empty, as after any write not yet written back.
+    struct stat earlier {};
+    const bool replaces = !special_ && ::stat(destination_.c_str(), &earlier) == 0;
+    if (state_ == State::Open && replaces && ::fsync(fd_) != 0) SetErrorFromErrno(errno);
     if (fd_ >= 0 && ::close(fd_) != 0 && state_ == State::Open) SetErrorFromErrno(errno);
     fd_ = -1;
     if (state_ != State::Open) {
@@ -312,13 +320,9 @@ bool SafeFile::Commit() {
             Discard();
             return false;
         }
+        // The folder is not synced: until the rename is written back, a crash leaves what
+        // was there before, never a part of the new file.
         temporary_.clear();
-        // The new name itself is made durable too, as far as the folder allows.
-        const int folder = ::open(FolderOf(destination_).c_str(), O_RDONLY | O_DIRECTORY);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
     }
     state_ = State::Committed;
     return true;

@@ -3,12 +3,13 @@
 //
 // A regular file, or a new one, is written under a temporary name in the same folder, created
 // at once by Open, so that a missing folder, a directory or a permission problem is known
-// before any work is done. Commit makes the data durable and renames it into place in one
-// step; until then an earlier file of that name stays untouched, and a failure, a Discard or
-// the destructor removes the temporary. A special file (a FIFO, a character device) cannot be
-// replaced and is written directly: Open checks it, the first write opens it. A name of one of
-// the program's descriptors (/dev/stdout, /dev/fd/N) is written through that descriptor, so
-// that what the program writes there afterwards follows the file.
+// before any work is done. Commit renames it into place in one step, having made the data
+// durable first where it replaces an earlier file; until then an earlier file of that name
+// stays untouched, and a failure, a Discard or the destructor removes the temporary. A special file
+// (a FIFO, a character device) cannot be replaced and is written directly: Open checks it, the
+// first write opens it. A name of one of the program's descriptors (/dev/stdout, /dev/fd/N) is
+// written through that descriptor, so that what the program writes there afterwards follows the
+// file.
 //
 // Waits that could block for good (opening a FIFO that has no reader yet, writing into a full
 // pipe) poll in short steps and give up once an ending signal came, so that the program
@@ -52,9 +53,9 @@ class SafeFile {
     // not be committed.
     void Fail(std::string_view reason);
 
-    // Finishes the file: flushes, syncs and renames the temporary into place (a special file
-    // is closed). False, with the reason in Error(), if that failed; the temporary is gone
-    // either way.
+    // Finishes the file: flushes, syncs if it replaces a file, and renames the temporary into
+    // place (a special file is closed). False, with the reason in Error(), if that failed; the
+    // temporary is gone either way.
     bool Commit();
 
     // Gives the file up: the temporary is removed, an earlier file stays as it was.
