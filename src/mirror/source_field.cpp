@@ -133,10 +133,11 @@ void ComputeSourceField() {
     // take less than a millisecond on one core: on every core they took three times as long
     // as on one. So the calling thread starts alone and times its first columns, and a helper
     // is brought in for each whole kWorkPerHelper that the columns left would take it, up to
-    // one per core.
+    // one per core. (Half a millisecond measured best, against a quarter and a whole, in
+    // fresh processes on a busy machine: pattern 39, 17 ms on one core, then takes 4.5.)
     using Clock = std::chrono::steady_clock;
     constexpr auto kSampleTime = std::chrono::microseconds(200);
-    constexpr auto kWorkPerHelper = std::chrono::microseconds(1000);
+    constexpr auto kWorkPerHelper = std::chrono::microseconds(500);
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
 
     std::atomic<int> next_column{0};
