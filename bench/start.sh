@@ -20,11 +20,11 @@ programs=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Mean milliseconds of `runs` runs of the command.
+# Mean milliseconds of `runs` runs of the command; NUMBER in it becomes the run's number.
 mean_ms() {
-  local start end
+  local start end i
   start=$(date +%s%N)
-  for _ in $(seq "$runs"); do "$@" >/dev/null 2>&1; done
+  for i in $(seq "$runs"); do "${@//NUMBER/$i}" >/dev/null 2>&1; done
   end=$(date +%s%N)
   awk -v a="$start" -v b="$end" -v n="$runs" 'BEGIN{printf "%.2f", (b-a)/1e6/n}'
 }
@@ -36,16 +36,20 @@ all_fields() {
   done
 }
 
-printf '%-10s %10s %12s %16s %14s\n' program libraries "--version" "headless png" "69 fields"
+# The headless picture twice: into a new file each run, and over the file of the run before
+# (which is synced before it replaces it).
+printf '%-10s %10s %12s %14s %18s %14s\n' program libraries "--version" "png new file" "png over earlier" "69 fields"
 for entry in "${programs[@]}"; do
   label=${entry%%=*}
   binary=${entry#*=}
   libraries=$(ldd "$binary" | wc -l)
   version=$(mean_ms "$binary" --version)
-  png=$(mean_ms "$binary" --headless --frames 1 Pattern:0 Quotes:Off --png "$work/one.png")
+  rm -f "$work"/new-*.png
+  png_new=$(mean_ms "$binary" --headless --frames 1 Pattern:0 Quotes:Off --png "$work/new-NUMBER.png")
+  png_over=$(mean_ms "$binary" --headless --frames 1 Pattern:0 Quotes:Off --png "$work/one.png")
   start=$(date +%s%N)
   all_fields "$binary"
   end=$(date +%s%N)
   fields=$(awk -v a="$start" -v b="$end" 'BEGIN{printf "%.0f ms", (b-a)/1e6}')
-  printf '%-10s %10s %12s %16s %14s\n' "$label" "$libraries" "$version" "$png" "$fields"
+  printf '%-10s %10s %12s %14s %18s %14s\n' "$label" "$libraries" "$version" "$png_new" "$png_over" "$fields"
 done
