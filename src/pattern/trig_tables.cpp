@@ -14,26 +14,24 @@ namespace {
 // The single-precision division rounds the exact quotient once, the extended one twice. Both
 // give the same float: i / 1000 lies at least 2^-35 of its size away from every midpoint
 // between two floats, so the first of the two roundings (to 64 bits) cannot land on one.
-constexpr TrigTableEntries PortableTrigTables() {
-    TrigTableEntries tables;
+constexpr std::array<float, kTrigTableSize> PortableTable(double (*function)(double)) {
+    std::array<float, kTrigTableSize> table{};
     for (int i = 0; i < kTrigTableSize; ++i) {
         const float a = static_cast<float>(i) / 1000.0f;
-        tables.sin[i] = static_cast<float>(PortableSin(a));
-        tables.cos[i] = static_cast<float>(PortableCos(a));
+        table[i] = static_cast<float>(function(a));
     }
-    return tables;
+    return table;
 }
+
+}  // namespace
 
 // Built by the compiler, so that no run spends time on them (with the library's extended
 // sine and cosine they took longer than computing a simple field). The portable arithmetic
 // builds them because the compiler can evaluate it; its entries are the extended format's,
-// bit for bit, which the tests prove for every entry.
-constexpr TrigTableEntries kTrigTables = PortableTrigTables();
-
-}  // namespace
-
-constinit const std::array<float, kTrigTableSize> SinTable = kTrigTables.sin;
-constinit const std::array<float, kTrigTableSize> CosTable = kTrigTables.cos;
+// bit for bit, which the tests prove for every entry. Each table is a constant expression of
+// its own: both in one would pass clang's limit on the work of one.
+constinit const std::array<float, kTrigTableSize> SinTable = PortableTable(PortableSin);
+constinit const std::array<float, kTrigTableSize> CosTable = PortableTable(PortableCos);
 
 TrigTableEntries ComputeTrigTables(Arithmetic arithmetic) {
 #if CHROMASWIRLER_HAS_EXTENDED_FORMAT
