@@ -4,7 +4,7 @@
 # computes them in long double and writes each with libpng's defaults (bench/tools/fields_c.c):
 # wall time of each, best of RUNS, and the check that both wrote the same pixels.
 #
-# Usage: bench/fields_c.sh [-n RUNS] [PROGRAM]   (default 5 runs, build/chromaswirler)
+# Usage: bench/fields_c.sh [-n RUNS] [PROGRAM]   (default 5 runs, build/release/chromaswirler)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=5
@@ -15,7 +15,7 @@ while getopts "n:" option; do
   esac
 done
 shift $((OPTIND - 1))
-binary=${1:-build/chromaswirler}
+binary=${1:-build/release/chromaswirler}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/c" "$work/program"
