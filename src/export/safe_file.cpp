@@ -299,15 +299,12 @@ bool SafeFile::Commit() {
         if (!flushed && state_ == State::Open) SetError("the buffered data could not be written");
     }
     if (special_ && fd_ < 0 && state_ == State::Open) OpenSpecial();  // an empty file
-    // An earlier file is replaced only by a complete one: the data reaches the disk before the
-    // rename, so that a crash in between leaves the earlier file (a file system may commit
-    // the rename first, and a crash would leave an empty file in its place). A new name has
-    // no earlier file to keep, and there the sync, a millisecond or more and most of the time
-    // a headless picture takes to write, is left to the system's writeback: after a crash the
-    // file may be missing or empty, as after any write not yet written back.
-    struct stat earlier {};
-    const bool replaces = !special_ && ::stat(destination_.c_str(), &earlier) == 0;
-    if (state_ == State::Open && replaces && ::fsync(fd_) != 0) SetErrorFromErrno(errno);
+    // The data reaches the disk before the rename, also for a new name: a file system may
+    // commit the rename first, and a crash in between would leave an empty or short file
+    // under FILE (or, replacing, in place of the earlier one); and only the sync reports a
+    // write that fails late (a full disk with delayed allocation, a network file system), so
+    // that a failure is never reported as success. It costs about a millisecond.
+    if (state_ == State::Open && !special_ && ::fsync(fd_) != 0) SetErrorFromErrno(errno);
     if (fd_ >= 0 && ::close(fd_) != 0 && state_ == State::Open) SetErrorFromErrno(errno);
     fd_ = -1;
     if (state_ != State::Open) {
