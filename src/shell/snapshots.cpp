@@ -16,8 +16,8 @@
 #endif
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "export/png_writer.h"
