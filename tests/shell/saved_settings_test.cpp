@@ -14,8 +14,11 @@
 namespace cs {
 namespace {
 
+// A folder of each test's own: ctest runs them side by side.
 std::filesystem::path Folder() {
-    return std::filesystem::path(::testing::TempDir()) / "saved_settings_test";
+    return std::filesystem::path(::testing::TempDir()) /
+           (std::string("saved_settings_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
 // Settings far from the defaults, in every field.
