@@ -42,7 +42,13 @@ inline CommandResult RunCommand(const std::string& command) {
     // The command interpreter's exit status is the program's own; its empty input is NUL.
     const std::string base = ::testing::TempDir() + "cmd" + std::to_string(::_getpid()) + "_" +
                              std::to_string(counter++);
-    const std::string full = command + " >" + base + ".out 2>" + base + ".err <NUL";
+    // The commands are written for a POSIX shell; the command interpreter quotes with double
+    // quotes only.
+    std::string quoted = command;
+    for (char& c : quoted) {
+        if (c == '\'') c = '"';
+    }
+    const std::string full = quoted + " >" + base + ".out 2>" + base + ".err <NUL";
     const int status = std::system(full.c_str());
     CommandResult r;
     r.exit_code = status;
