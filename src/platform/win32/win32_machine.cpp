@@ -259,6 +259,8 @@ class Win32Machine final : public Machine {
         WaitUntil(pacer_.NextFrameTime(std::chrono::steady_clock::now(), clock_));
     }
 
+    void RestartPace() override { pacer_.Restart(); }
+
     void ModeChanged() override {
         // The window opens at the program's move into graphics, after its options were
         // accepted; once closed, it stays closed.
