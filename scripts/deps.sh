@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12, or says exactly what to install.
-# Usage: scripts/deps.sh run|test|web
+# Usage: scripts/deps.sh run|test|web|windows (test includes what the Windows build needs)
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
@@ -14,11 +14,14 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps 
   lintian mandoc groff-base file util-linux passwd dpkg-dev
   gifsicle python3-pil
   "${web_packages[@]}" nodejs npm chromium)
+windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
+                  googletest nsis zip)
 
 wanted=("${run_packages[@]}")
 case "${1:-run}" in
-  test) wanted+=("${test_packages[@]}") ;;
+  test) wanted+=("${test_packages[@]}" "${windows_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
+  windows) wanted+=("${windows_packages[@]}") ;;
 esac
 
 missing=()

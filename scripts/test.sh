@@ -24,10 +24,13 @@ stage() {
 stage_done() {
   echo "== $1 took $((SECONDS - stage_start)) s"
 }
+# Builds and tests a preset; further arguments go to its configuration.
 build_and_test() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j"$jobs"
-  ctest --preset "$1" -j"$jobs"
+  local preset=$1
+  shift
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  ctest --preset "$preset" -j"$jobs"
 }
 
 stage layers
@@ -42,8 +45,16 @@ if [[ -n "$files" ]]; then
 fi
 stage_done format
 
+stage "windows build"
+# Cross-built with mingw-w64, its unit tests run under wine; its windows are tested under
+# wine by the release build's tests below, and its pictures compared with the Linux build's.
+JOBS=$jobs scripts/windows.sh test
+stage_done windows
+
 stage "release build and tests"
-build_and_test release
+build_and_test release -DCHROMASWIRLER_WINDOWS_DIR="$PWD/build-windows"
+WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all JOBS=$jobs \
+  tests/windows/same_pictures.sh build/release/chromaswirler build-windows/chromaswirler.exe
 stage_done release
 
 stage "install and package"

@@ -28,7 +28,8 @@ g++ -std=c++20 -O2 -Isrc tools/psf_font_to_cpp.cpp -lz -o "$out/psf_font_to_cpp"
 flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math
        -Isrc -I"$out/generated")
 mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/platform/sdl/*' \
-  ! -path 'src/platform/headless/*' ! -name main.cpp ! -name gallery.cpp | sort)
+  ! -path 'src/platform/headless/*' ! -path 'src/platform/win32/*' \
+  ! -name safe_file_win32.cpp ! -name main.cpp ! -name gallery.cpp | sort)
 sources+=("$out/generated/platform/font_glyphs.cpp")
 rm -f "$out"/obj/*.o
 # Each source on its own, several at once: the output folder, the source, then the flags.

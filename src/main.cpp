@@ -7,7 +7,21 @@
 #include "export/gallery.h"
 #include "export/safe_file.h"
 #include "platform/headless/headless_machine.h"
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "core/settings.h"
+#include "platform/win32/win32_machine.h"
+#include "platform/win32/win32_system.h"
+#include "shell/saved_settings.h"
+#include "shell/screensaver_command.h"
+#else
 #include "platform/sdl/sdl_module.h"
+#endif
 #include "platform/services.h"
 #include "platform/termination.h"
 #include "shell/command_line.h"
@@ -15,9 +29,100 @@
 
 namespace {
 constexpr const char* kVersion = "Chromaswirler v5";
+
+#ifdef _WIN32
+// The program as Windows runs a screensaver: /s over every monitor, /p in the display
+// settings' preview, /c (or nothing) the configuration screen in a window, whose settings
+// are saved for the others. Nothing is written anywhere but the settings file: a
+// screensaver has no console.
+int RunScreenSaver(const std::vector<std::string>& arguments) {
+    using Action = cs::ScreenSaverCommand::Action;
+    const auto command = cs::ParseScreenSaverCommand(arguments);
+    if (!command) return 2;
+
+    platform::Win32Options win32;
+    win32.machine.fps = 60;
+    switch (command->action) {
+        case Action::Show:
+            win32.kind = platform::Win32WindowKind::ScreenSaver;
+            break;
+        case Action::Preview:
+            // The preview's window is the display settings' business: without it, quietly
+            // nothing.
+            if (command->window_malformed || !platform::IsLiveWindow(*command->window)) return 1;
+            win32.kind = platform::Win32WindowKind::Preview;
+            win32.parent = *command->window;
+            win32.machine.fps = 30;
+            break;
+        case Action::Configure:
+            if (command->window_malformed ||
+                (command->window && !platform::IsLiveWindow(*command->window))) {
+                platform::ShowMessage(
+                    0, "Chromaswirler: there is no such window to configure for (" + arguments[0] +
+                           ").");
+                return 1;
+            }
+            win32.kind = platform::Win32WindowKind::Window;
+            win32.fullscreen = false;
+            break;
+    }
+
+    const std::filesystem::path settings_file = platform::ScreenSaverSettingsFile();
+    cs::RunRequest request;
+    if (!settings_file.empty()) request.options = cs::ReadSavedOptions(settings_file);
+    request.configuration_only = command->action == Action::Configure;
+
+    auto machine = platform::CreateWin32Machine(win32);
+    platform::Install(machine.get());
+    std::ostringstream out;
+    std::ostringstream messages;
+    int exit_code = 0;
+    try {
+        exit_code = cs::RunProgram(request, out, messages);
+    } catch (const platform::DisplayUnavailable& unavailable) {
+        platform::Install(nullptr);
+        if (command->action != Action::Preview) {
+            platform::ShowMessage(0, std::string("Chromaswirler: ") + unavailable.what());
+        }
+        return 1;
+    }
+    platform::Install(nullptr);
+    machine.reset();
+
+    if (exit_code == 2 && command->action == Action::Configure) {
+        // A saved setting that is wrong (the file was edited by hand): say which.
+        std::string first_line;
+        std::getline(std::istringstream(messages.str()), first_line);
+        platform::ShowMessage(0, "Chromaswirler: " + settings_file.string() + ": " + first_line);
+        return exit_code;
+    }
+    if (exit_code == 0 && command->action == Action::Configure) {
+        if (settings_file.empty()) {
+            platform::ShowMessage(0,
+                                  "Chromaswirler: APPDATA is not set; the settings are not saved.");
+            return 1;
+        }
+        std::string error;
+        if (!cs::WriteSavedOptions(settings_file, cs::SettingsAsOptions(cs::Settings), error)) {
+            platform::ShowMessage(0, "Chromaswirler: " + error);
+            return 1;
+        }
+    }
+    return exit_code;
 }
+#endif
+}  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // What the program writes is written as it stands: a PNG on stdout, and lines that end in
+    // a line feed alone, as on every other system.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (platform::StartedAsScreenSaver()) {
+        return RunScreenSaver(std::vector<std::string>(argv + 1, argv + argc));
+    }
+#endif
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
     const auto command_line = cs::ParseCommandLine(arguments, error);
@@ -67,6 +172,19 @@ int main(int argc, char** argv) {
         }
         machine = std::move(h);
     } else {
+#ifdef _WIN32
+        platform::Win32Options win32;
+        win32.machine = options;
+        win32.fullscreen = !command_line->window;
+        if (command_line->window_id) {
+            // Another program's window: the picture fills it as the screensaver's preview.
+            win32.kind = platform::Win32WindowKind::Preview;
+            win32.parent = static_cast<std::uintptr_t>(*command_line->window_id);
+        } else if (command_line->root) {
+            win32.kind = platform::Win32WindowKind::ScreenSaver;
+        }
+        machine = platform::CreateWin32Machine(win32);
+#else
         platform::SdlOptions sdl;
         sdl.machine = options;
         sdl.fullscreen = !command_line->window;
@@ -80,6 +198,7 @@ int main(int argc, char** argv) {
             std::cerr << "chromaswirler: " << error << '\n';
             return 1;
         }
+#endif
     }
     platform::Install(machine.get());
 

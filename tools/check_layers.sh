@@ -18,7 +18,7 @@ pattern
 mirror
 screens
 export
-platform/headless platform/sdl platform/web
+platform/headless platform/sdl platform/web platform/win32
 shell
 main.cpp main_web.cpp
 '
@@ -112,7 +112,8 @@ done < <(find src -name '*.h' -o -name '*.cpp' | sort)
 # the whole program and are not checked.
 while IFS= read -r file; do
     relative=${file#tests/}
-    [[ "$relative" != */* || "$relative" == e2e/* || "$relative" == web/* ]] && continue
+    [[ "$relative" != */* || "$relative" == e2e/* || "$relative" == web/* ||
+        "$relative" == wine/* ]] && continue
     if [[ -z "$(layer_of "$relative")" ]]; then
         fail "$file: in no layer's folder of tests/"
         continue

@@ -1,7 +1,11 @@
 #include "export/gif_recorder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -137,7 +141,11 @@ void GifRecorder::Encode() {
     if (!wait_when_behind_) {
         // A window's display comes first: on a busy machine the encoder takes the time the
         // display leaves (on Linux the nice value is the thread's own).
+#ifdef _WIN32
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#else
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kEncoderNice);
+#endif
     }
     bool ok = writer_.Begin();
     std::unique_lock lock(mutex_);

@@ -1,6 +1,9 @@
 #include "platform/presentation.h"
 
 #include <cstring>
+#include <utility>
+
+#include "platform/text_render.h"
 
 namespace platform {
 
@@ -57,6 +60,50 @@ void ShownState::Remember(const IndexedView& view) {
     indices_.assign(view.indices, view.indices + static_cast<std::size_t>(width_) * height_);
     registers_ = *view.registers;
     valid_ = true;
+}
+
+void ConvertScaledToPixels(const IndexedView& view, const PixelLookup& lookup, int width,
+                           int height, void* pixels, int pitch_bytes) {
+    if (width <= 0 || height <= 0) return;
+    std::vector<int> source_column(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        source_column[static_cast<std::size_t>(x)] =
+            static_cast<int>(static_cast<long long>(x) * view.width / width);
+    }
+    auto* row_bytes = static_cast<std::uint8_t*>(pixels);
+    const std::uint8_t* previous = nullptr;
+    int previous_source_row = -1;
+    for (int y = 0; y < height; ++y, row_bytes += pitch_bytes) {
+        const int source_row = static_cast<int>(static_cast<long long>(y) * view.height / height);
+        if (source_row == previous_source_row) {
+            // The rows of one picture row are alike: converted once, copied after.
+            std::memcpy(row_bytes, previous, static_cast<std::size_t>(width) * 4);
+            continue;
+        }
+        const std::uint8_t* source = view.indices + static_cast<std::size_t>(source_row) *
+                                                        static_cast<std::size_t>(view.width);
+        auto* out = reinterpret_cast<std::uint32_t*>(row_bytes);
+        for (int x = 0; x < width; ++x)
+            out[x] = lookup[source[source_column[static_cast<std::size_t>(x)]]];
+        previous = row_bytes;
+        previous_source_row = source_row;
+    }
+}
+
+IndexedView ModeView::Of(const Machine& machine) {
+    if (machine.Mode() == VideoMode::Graphics) {
+        return {machine.PictureBytes().data(), cs::kScreenWidth, cs::kScreenHeight,
+                &machine.RegisterValues()};
+    }
+    if (!text_rendered_ || machine.Text() != rendered_text_) {
+        ShownPicture text = RenderTextScreen(machine.Text(), machine.RegisterValues());
+        text_indices_ = std::move(text.indices);
+        text_width_ = text.width;
+        text_height_ = text.height;
+        rendered_text_ = machine.Text();
+        text_rendered_ = true;
+    }
+    return {text_indices_.data(), text_width_, text_height_, &machine.RegisterValues()};
 }
 
 }  // namespace platform

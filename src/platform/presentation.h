@@ -55,6 +55,13 @@ struct IndexedView {
 void ConvertToPixels(const IndexedView& view, const PixelLookup& lookup, void* pixels,
                      int pitch_bytes);
 
+// Writes the view's pixels through the lookup, stretched with nearest-neighbour scaling to
+// `width` x `height` pixels in rows of `pitch_bytes` bytes: output pixel (x, y) shows
+// picture pixel (x * view.width / width, y * view.height / height). For a back end that
+// scales the picture itself.
+void ConvertScaledToPixels(const IndexedView& view, const PixelLookup& lookup, int width,
+                           int height, void* pixels, int pitch_bytes);
+
 // Remembers what was last shown, so that a refresh with nothing changed costs a comparison
 // instead of a conversion and a present.
 class ShownState {
@@ -70,6 +77,21 @@ class ShownState {
     int height_ = 0;
     std::vector<std::uint8_t> indices_;
     Registers registers_{};
+};
+
+// The picture of the machine's current mode as a window shows it: the Screen, or the text
+// mode rendered into its cells. The text is rendered again only when a cell changed; a
+// register change alone (the text screens' colour ramp) needs only the new colours.
+class ModeView {
+  public:
+    IndexedView Of(const Machine& machine);
+
+  private:
+    bool text_rendered_ = false;
+    TextCells rendered_text_{};
+    std::vector<std::uint8_t> text_indices_;
+    int text_width_ = 0;
+    int text_height_ = 0;
 };
 
 }  // namespace platform

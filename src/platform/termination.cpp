@@ -16,6 +16,9 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 
 extern "C" void OnTerminationSignal(int signal_number) {
     g_signal_number = signal_number;
+#ifdef _WIN32
+    std::signal(signal_number, OnTerminationSignal);  // the runtime forgets it once it ran
+#endif
 }
 
 std::function<void()>& EmergencyEndFunction() {
@@ -26,6 +29,12 @@ std::function<void()>& EmergencyEndFunction() {
 }  // namespace
 
 void CatchTerminationSignals() {
+#ifdef _WIN32
+    // Windows has SIGINT (Ctrl+C in the console) and SIGTERM of the C runtime, no SIGHUP and
+    // no SIGPIPE; the runtime delivers the signal on a thread of its own, and no call is
+    // interrupted.
+    for (int signal_number : {SIGINT, SIGTERM}) std::signal(signal_number, OnTerminationSignal);
+#else
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -35,6 +44,7 @@ void CatchTerminationSignals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+#endif
 }
 
 bool TerminationSignalArrived() {

@@ -169,6 +169,20 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
         ~EmergencyEndRegistration() { platform::SetEmergencyEnd(nullptr); }
     } registration(ending);
     SetUpGraphics();
+    if (request.configuration_only) {
+        // The screen leaves through the return to graphics, which shows the last picture of
+        // a display cycle again: here a black one, as none ran.
+        AllocateDrawTarget();
+        try {
+            ConfigurationScreen();
+        } catch (const platform::RunEnded&) {
+            // Closing the window ends the configuration as the space bar does.
+        }
+        FreeDrawTarget();
+        SetTextMode();
+        platform::CloseDisplay();
+        return 0;
+    }
     try {
         MainLoop();
     } catch (const platform::RunEnded&) {

@@ -20,6 +20,10 @@ struct RunRequest {
     GifRecorderOptions gif;
     // A window: its screenshot keys save pictures and recordings.
     bool snapshot_keys = false;
+    // Only the configuration screen, until the space bar leaves it or the run is ended; no
+    // display cycle and nothing written at the end. The settings are then as the screen
+    // left them.
+    bool configuration_only = false;
 };
 
 // Runs the program on the installed machine. Writes the end-of-run text to `out` and the

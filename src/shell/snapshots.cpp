@@ -1,10 +1,13 @@
 #include "shell/snapshots.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-// A page in the browser starts no programs (and saves its pictures through the browser).
-#if !defined(__EMSCRIPTEN__)
+#endif
+// A page in the browser starts no programs (and saves its pictures through the browser), and
+// Windows has its pictures folder in the user's profile.
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
 #define CHROMASWIRLER_STARTS_PROGRAMS 1
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "export/png_writer.h"
@@ -27,6 +31,17 @@ namespace cs {
 
 namespace {
 
+#ifdef _WIN32
+bool IsFolder(const std::string& path) {
+    std::error_code code;
+    return !path.empty() && std::filesystem::is_directory(path, code);
+}
+
+bool Exists(const std::string& path) {
+    std::error_code code;
+    return std::filesystem::exists(path, code);
+}
+#else
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -36,6 +51,7 @@ bool Exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
+#endif
 
 // The first line that `xdg-user-dir PICTURES` prints, or nothing if it cannot be run.
 std::string AskXdgUserDir() {
@@ -76,6 +92,13 @@ std::string AskXdgUserDir() {
 }  // namespace
 
 std::string PicturesFolder() {
+#ifdef _WIN32
+    // The user's Pictures folder, as Windows lays out a profile.
+    if (const char* profile = std::getenv("USERPROFILE"); profile && IsFolder(profile)) {
+        const std::string pictures = std::string(profile) + "\\Pictures";
+        return IsFolder(pictures) ? pictures : profile;
+    }
+#endif
     if (std::string folder = AskXdgUserDir(); IsFolder(folder)) return folder;
     if (const char* home = std::getenv("HOME"); home && IsFolder(home)) return home;
     return ".";
@@ -84,7 +107,11 @@ std::string PicturesFolder() {
 std::string FreeSnapshotName(const std::string& folder, std::time_t when,
                              const std::string& extension) {
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &when);
+#else
     localtime_r(&when, &local);
+#endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = folder + "/chromaswirler-" + stamp;

@@ -398,6 +398,14 @@ ProgramRun::ProgramRun(VirtualScreen& screen, const std::vector<std::string>& ar
     started_ = process_.Start(launch, error_);
 }
 
+ProgramRun::ProgramRun(VirtualScreen& screen, Launch launch)
+    : screen_(screen), out_path_(TemporaryPath("run.out")), err_path_(TemporaryPath("run.err")) {
+    launch.set_environment.emplace_back("DISPLAY", screen.Display());
+    launch.stdout_path = out_path_;
+    launch.stderr_path = err_path_;
+    started_ = process_.Start(launch, error_);
+}
+
 ProgramRun::~ProgramRun() {
     process_.Kill();
     std::remove(out_path_.c_str());

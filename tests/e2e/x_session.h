@@ -132,6 +132,9 @@ class ProgramRun {
     // `environment`: variables set for the program besides DISPLAY.
     ProgramRun(VirtualScreen& screen, const std::vector<std::string>& arguments,
                const std::vector<std::pair<std::string, std::string>>& environment = {});
+    // Another program (the Windows build under wine, say): `launch` names it and its
+    // arguments; the display and the output files are set here.
+    ProgramRun(VirtualScreen& screen, Launch launch);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

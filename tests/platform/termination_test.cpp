@@ -22,6 +22,17 @@ TEST(TerminationTest, TheEmergencyEndRunsOnceAndOnlyIfOneIsRegistered) {
 
 TEST(TerminationTest, EachEndingSignalIsNotedAndABrokenPipeIsIgnored) {
     CatchTerminationSignals();
+#ifdef _WIN32
+    // Windows has no SIGHUP and no SIGPIPE; each signal twice, as its runtime forgets a
+    // handler once it ran.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+        ClearTerminationSignal();
+        std::raise(signal_number);
+        EXPECT_TRUE(TerminationSignalArrived());
+        EXPECT_EQ(TerminationSignalNumber(), signal_number);
+    }
+    for (int s : {SIGINT, SIGTERM}) std::signal(s, SIG_DFL);
+#else
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         ClearTerminationSignal();
         EXPECT_FALSE(TerminationSignalArrived());
@@ -33,6 +44,7 @@ TEST(TerminationTest, EachEndingSignalIsNotedAndABrokenPipeIsIgnored) {
     std::raise(SIGPIPE);
     EXPECT_FALSE(TerminationSignalArrived());
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, SIG_DFL);
+#endif
 }
 
 }  // namespace

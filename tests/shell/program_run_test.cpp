@@ -145,8 +145,7 @@ TEST(CommandLineRunTest, FlagsHelpVersionAndErrors) {
 TEST(CommandLineRunTest, WrongOptionsAreReportedWithoutAnyDisplay) {
     // The options are read before a display is opened, so having none changes nothing.
     const auto run = testing::RunCommand(
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " +
-        testing::Binary() + " Mirror:0 --window LPS:abc Quotes:Off");
+        testing::WithoutDisplay(testing::Binary() + " Mirror:0 --window LPS:abc Quotes:Off"));
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "The mirrors value is incorrect\nThe LPS value is incorrect\n");
     EXPECT_EQ(run.out, "");

@@ -1,14 +1,15 @@
 // Keys of an SDL window as the PC's keyboard delivered them to a program: printable keys as
 // their character, Enter, Esc, Backspace and Tab as their control character, and the cursor,
-// editing and function keys as a zero character followed by the key's scan code.
+// editing and function keys as a zero character followed by the key's scan code (the
+// translation every back end shares is in pc_keys.h).
 #pragma once
 
 #include <SDL_keycode.h>
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "platform/pc_keys.h"
 #include "platform/pc_text.h"
 
 namespace platform {

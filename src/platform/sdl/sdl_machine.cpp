@@ -230,23 +230,7 @@ class SdlMachine final : public Machine {
         }
     }
 
-    // The picture of the current mode: the Screen, or the text rendered into its cells.
-    IndexedView CurrentView() {
-        if (Mode() == VideoMode::Graphics) {
-            return {PictureBytes().data(), cs::kScreenWidth, cs::kScreenHeight, &RegisterValues()};
-        }
-        // The text is rendered again only when a cell changed; a register change alone (the
-        // text screens' colour ramp) needs only the new colours.
-        if (!text_rendered_ || Text() != rendered_text_) {
-            const ShownPicture text = RenderTextScreen(Text(), RegisterValues());
-            text_indices_ = text.indices;
-            text_width_ = text.width;
-            text_height_ = text.height;
-            rendered_text_ = Text();
-            text_rendered_ = true;
-        }
-        return {text_indices_.data(), text_width_, text_height_, &RegisterValues()};
-    }
+    IndexedView CurrentView() { return mode_view_.Of(*this); }
 
     DisplayOptions display_options_;
     std::unique_ptr<SdlDisplay> display_;
@@ -259,11 +243,7 @@ class SdlMachine final : public Machine {
     double refreshes_per_second_ = kRefreshRateUntilOpened;
     std::int64_t last_refresh_ = std::numeric_limits<std::int64_t>::min();
     bool end_ = false;
-    bool text_rendered_ = false;
-    TextCells rendered_text_{};
-    std::vector<std::uint8_t> text_indices_;
-    int text_width_ = 0;
-    int text_height_ = 0;
+    ModeView mode_view_;
 };
 
 }  // namespace
