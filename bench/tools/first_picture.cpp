@@ -5,7 +5,11 @@
 // root window, and an SDL window has no background of its own, so the root shows white until
 // the program presents. Prints the milliseconds, then ends the program.
 //
-// Usage: chromaswirler_first_picture DISPLAY TIMEOUT_MS PROGRAM [ARGUMENT ...]
+// With --window ID it watches the middle of that window instead (a host window the program is
+// told to draw into): the first picture is the first change from what the window showed before
+// the start, its own background.
+//
+// Usage: chromaswirler_first_picture [--window ID] DISPLAY TIMEOUT_MS PROGRAM [ARGUMENT ...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -22,16 +26,26 @@
 
 namespace {
 
-bool AnyNonWhitePixel(Display* display, Window root, int width, int height) {
+// The middle of the window, at most 320 x 240 pixels of it.
+XImage* Middle(Display* display, Window window, int width, int height) {
     const int w = std::min(width, 320);
     const int h = std::min(height, 240);
-    XImage* image =
-        XGetImage(display, root, (width - w) / 2, (height - h) / 2, static_cast<unsigned>(w),
-                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    return XGetImage(display, window, (width - w) / 2, (height - h) / 2, static_cast<unsigned>(w),
+                     static_cast<unsigned>(h), AllPlanes, ZPixmap);
+}
+
+// Whether any pixel of the window's middle differs from the same pixel of `before`, or from
+// white when there is no `before`.
+bool AnyChangedPixel(Display* display, Window window, int width, int height, const XImage* before) {
+    XImage* image = Middle(display, window, width, height);
     if (image == nullptr) return false;
     bool lit = false;
-    for (int y = 0; y < h && !lit; ++y) {
-        for (int x = 0; x < w && !lit; ++x) lit = (XGetPixel(image, x, y) & 0xFFFFFF) != 0xFFFFFF;
+    for (int y = 0; y < image->height && !lit; ++y) {
+        for (int x = 0; x < image->width && !lit; ++x) {
+            const unsigned long blank =
+                before != nullptr ? XGetPixel(const_cast<XImage*>(before), x, y) : 0xFFFFFF;
+            lit = (XGetPixel(image, x, y) & 0xFFFFFF) != (blank & 0xFFFFFF);
+        }
     }
     XDestroyImage(image);
     return lit;
@@ -40,8 +54,15 @@ bool AnyNonWhitePixel(Display* display, Window root, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Window host = 0;
+    if (argc > 2 && std::string(argv[1]) == "--window") {
+        host = std::strtoul(argv[2], nullptr, 0);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s DISPLAY TIMEOUT_MS PROGRAM [ARGUMENT ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--window ID] DISPLAY TIMEOUT_MS PROGRAM [ARGUMENT ...]\n",
+                     argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(argv[1]);
@@ -49,10 +70,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open display %s\n", argv[1]);
         return 2;
     }
-    const Window root = DefaultRootWindow(display);
-    const int width = DisplayWidth(display, DefaultScreen(display));
-    const int height = DisplayHeight(display, DefaultScreen(display));
-    if (AnyNonWhitePixel(display, root, width, height)) {
+    Window watched = DefaultRootWindow(display);
+    int width = DisplayWidth(display, DefaultScreen(display));
+    int height = DisplayHeight(display, DefaultScreen(display));
+    XImage* before = nullptr;
+    if (host != 0) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, host, &attributes) == 0) {
+            std::fprintf(stderr, "no window 0x%lx\n", host);
+            return 2;
+        }
+        watched = host;
+        width = attributes.width;
+        height = attributes.height;
+        before = Middle(display, watched, width, height);
+        if (before == nullptr) {
+            std::fprintf(stderr, "cannot read window 0x%lx\n", host);
+            return 2;
+        }
+    } else if (AnyChangedPixel(display, watched, width, height, nullptr)) {
         std::fprintf(stderr, "the root window is not white (start Xvfb with -wr)\n");
         return 2;
     }
@@ -71,7 +107,7 @@ int main(int argc, char** argv) {
     double milliseconds = -1;
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        if (AnyNonWhitePixel(display, root, width, height)) {
+        if (AnyChangedPixel(display, watched, width, height, before)) {
             milliseconds = std::chrono::duration<double, std::milli>(now - start).count();
             break;
         }
@@ -80,6 +116,7 @@ int main(int argc, char** argv) {
     }
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
+    if (before != nullptr) XDestroyImage(before);
     XCloseDisplay(display);
     if (milliseconds < 0) {
         std::fprintf(stderr, "no picture within the time\n");
