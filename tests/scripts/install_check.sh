@@ -85,6 +85,10 @@ for library in libsdl2 libpng16 libx11 libc6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 lintian --fail-on error "$deb" | tee "$work/lintian" || fail "lintian reports errors"
+# Nothing to do at install or removal: the window module is private, so no ldconfig either.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(preinst|postinst|prerm|postrm)$' || true)
+[[ -z $scripts ]] || fail "the package has maintainer scripts: $scripts"
+if grep -q maintscript-calls-ldconfig "$work/lintian"; then fail "lintian: a maintainer script calls ldconfig"; fi
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "-- not root: the package is not installed with dpkg here"
