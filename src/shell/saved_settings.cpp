@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "export/safe_file.h"
+
 namespace cs {
 
 std::vector<std::string> ReadSavedOptions(const std::filesystem::path& file) {
@@ -24,30 +26,16 @@ bool WriteSavedOptions(const std::filesystem::path& file, const std::vector<std:
         error = "cannot create " + file.parent_path().string() + ": " + code.message();
         return false;
     }
-    // Written beside the old file and then put in its place, so that a failed write never
-    // leaves half a file.
-    std::filesystem::path partial = file;
-    partial += ".new";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        for (const std::string& option : options) out << option << "\r\n";
-        out.flush();
-        if (!out) {
-            error = "cannot write " + partial.string();
-            std::filesystem::remove(partial, code);
-            return false;
-        }
+    // Written whole or not at all, as every file of the program: a failed write never leaves
+    // half a file, and the settings saved before stay as they were.
+    const std::u8string name = file.u8string();
+    SafeFile out;
+    if (out.Open(std::string(name.begin(), name.end()))) {
+        for (const std::string& option : options) out.Write(option + "\r\n");
+        out.Commit();
     }
-    std::filesystem::rename(partial, file, code);
-    if (code && std::filesystem::exists(file)) {
-        // Where renaming cannot replace a file (the C runtime of mingw-w64), the old one goes
-        // first.
-        std::filesystem::remove(file, code);
-        if (!code) std::filesystem::rename(partial, file, code);
-    }
-    if (code) {
-        error = "cannot write " + file.string() + ": " + code.message();
-        std::filesystem::remove(partial, code);
+    if (!out.Committed()) {
+        error = out.Error();
         return false;
     }
     return true;
