@@ -97,11 +97,16 @@ class WineWindowTest : public ::testing::Test {
         std::system(command.c_str());
     }
 
-    // Waits for the end of the run and says how long it took.
+    // Waits for the end of the run and says how long it took. The process ends within some
+    // tens of milliseconds; a second is generous on a loaded machine, and far from the two
+    // seconds that wine waits in vain for a window manager when a window is taken down
+    // before the process ends.
     static Milliseconds TimeToEnd(ProgramRun& run, Clock::time_point since) {
         const auto status = run.Process().WaitForExit(10000ms);
         EXPECT_TRUE(status) << "still running 10 s later";
-        return std::chrono::duration_cast<Milliseconds>(Clock::now() - since);
+        const auto took = std::chrono::duration_cast<Milliseconds>(Clock::now() - since);
+        EXPECT_LT(took, 1000ms) << "the process took " << took.count() << " ms to end";
+        return took;
     }
 
     VirtualScreen screen_;
