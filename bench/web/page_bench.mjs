@@ -7,13 +7,9 @@
 // The native program runs full screen on an Xvfb of the page's size.
 import {spawn, execFileSync} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {createRequire} from 'node:module';
-
-const require = createRequire(path.join(process.cwd(), 'package.json'));
-const puppeteer = require('puppeteer-core');
+import {launchChromium, serveFolder} from '../../tests/web/browser.mjs';
 
 const [buildWeb, nativeProgram] = process.argv.slice(2);
 const site = path.join(buildWeb, 'site');
@@ -63,21 +59,8 @@ async function cpuOver(root, ms) {
 }
 
 // ---- the page
-const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-                                 '--directory', buildWeb], {stdio: ['ignore', 'pipe', 'ignore']});
-const origin = await new Promise((resolve) => {
-  let text = '';
-  server.stdout.on('data', (c) => {
-    text += c;
-    const m = /port (\d+)/.exec(text);
-    if (m) resolve(`http://127.0.0.1:${m[1]}`);
-  });
-});
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromaswirler-bench-'));
-const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-              '--disable-sync', '--no-first-run', `--user-data-dir=${profile}`];
-if (process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
+const {server, origin} = await serveFolder(buildWeb);
+const {browser, close: closeBrowser} = await launchChromium();
 try {
   const timing = await browser.newPage();
   const lines = [];
@@ -109,9 +92,8 @@ try {
   const drawn = (await page.evaluate(() => Module.picturesDrawn)) - drawnBefore;
   console.log(`page at 60 fps, ${width} x ${height}: Chromium ${(pageCpu * 100).toFixed(1)} % of a core, ${(drawn / seconds).toFixed(1)} pictures a second`);
 } finally {
-  await browser.close();
+  await closeBrowser();
   server.kill();
-  fs.rmSync(profile, {recursive: true, force: true});
 }
 
 // ---- the native program at the same size, full screen on an X server of that size

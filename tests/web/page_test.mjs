@@ -10,12 +10,10 @@
 // environment.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import {launchChromium, serveFolder} from './browser.mjs';
 
 const site = process.env.SITE;
 const nativeDigests = fs.readFileSync(process.env.NATIVE_DIGESTS, 'utf8');
@@ -24,31 +22,16 @@ const nativeScreens = process.env.NATIVE_SCREENS;
 let server;
 let origin;
 let browser;
-let profile;
+let closeBrowser;
 
 before(async () => {
-  server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-                             '--directory', site], {stdio: ['ignore', 'pipe', 'ignore']});
-  origin = await new Promise((resolve, reject) => {
-    let text = '';
-    server.stdout.on('data', (chunk) => {
-      text += chunk;
-      const m = /port (\d+)/.exec(text);
-      if (m) resolve(`http://127.0.0.1:${m[1]}`);
-    });
-    server.on('exit', () => reject(new Error('the web server did not start')));
-  });
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromaswirler-chromium-'));
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--no-first-run', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
+  ({server, origin} = await serveFolder(site));
+  ({browser, close: closeBrowser} = await launchChromium());
 });
 
 after(async () => {
-  if (browser) await browser.close();
+  if (closeBrowser) await closeBrowser();
   if (server) server.kill();
-  if (profile) fs.rmSync(profile, {recursive: true, force: true});
 });
 
 async function open(query, viewport = {width: 640, height: 480}) {
