@@ -16,23 +16,24 @@
 namespace platform {
 
 ScaleRuns::ScaleRuns(int source, int target)
-    : source_(source), target_(target), runs_(static_cast<std::size_t>(std::max(source, 0))) {
+    : source_(source),
+      target_(target),
+      runs_(static_cast<std::size_t>(std::max(source, 0))),
+      starts_(static_cast<std::size_t>(std::max(source, 0)) + 1, 0) {
     if (source <= 0 || target <= 0) {
         even_ = false;
         return;
     }
     for (int t = 0; t < target; ++t)
         ++runs_[static_cast<std::size_t>(SourceUnderTarget(t, source, target))];
+    for (int i = 0; i < source; ++i) {
+        starts_[static_cast<std::size_t>(i) + 1] =
+            starts_[static_cast<std::size_t>(i)] + runs_[static_cast<std::size_t>(i)];
+    }
     longest_ = *std::max_element(runs_.begin(), runs_.end());
     even_ = std::all_of(runs_.begin(), runs_.end(), [&](int run) { return run == longest_; });
-    // The first target pixel of source pixel i is the sum of the runs before it.
-    int start = 0;
     roomy_ = 0;
-    for (int i = 0; i < source; ++i) {
-        if (start + longest_ > target) break;
-        roomy_ = i + 1;
-        start += runs_[static_cast<std::size_t>(i)];
-    }
+    while (roomy_ < source && Start(roomy_) + longest_ <= target) ++roomy_;
 }
 
 namespace {
@@ -140,20 +141,28 @@ void StreamRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
 
 }  // namespace
 
-void PictureScaler::Scale(const IndexedView& view, const PixelLookup& lookup, void* first_pixel,
-                          int pitch_bytes, int width, int height) {
+const ScaleRuns& PictureScaler::Rows(int source_height, int height) {
+    if (rows_.Source() != source_height || rows_.Target() != height) {
+        rows_ = ScaleRuns(source_height, height);
+    }
+    return rows_;
+}
+
+void PictureScaler::ScaleRows(const IndexedView& view, const PixelLookup& lookup, void* first_pixel,
+                              int pitch_bytes, int width, int height, int first_row, int end_row) {
     if (width <= 0 || height <= 0 || view.width <= 0 || view.height <= 0) return;
     if (columns_.Source() != view.width || columns_.Target() != width) {
         columns_ = ScaleRuns(view.width, width);
     }
-    if (rows_.Source() != view.height || rows_.Target() != height) {
-        rows_ = ScaleRuns(view.height, height);
-    }
+    Rows(view.height, height);
+    first_row = std::max(first_row, 0);
+    end_row = std::min(end_row, view.height);
     const RowScaler scale_row = ChooseRowScaler(columns_);
     const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
     auto* target = static_cast<std::uint8_t*>(first_pixel);
-    const bool streaming = row_bytes * static_cast<std::size_t>(height) >= kStreamingFromBytes;
-    for (int y = 0; y < view.height; ++y) {
+    const int target_rows = end_row > first_row ? rows_.Start(end_row) - rows_.Start(first_row) : 0;
+    const bool streaming = row_bytes * static_cast<std::size_t>(target_rows) >= kStreamingFromBytes;
+    for (int y = first_row; y < end_row; ++y) {
         const int run = rows_.Run(y);
         if (run == 0) continue;
         const std::uint8_t* in = view.indices + static_cast<std::size_t>(y) * view.width;

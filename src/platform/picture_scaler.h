@@ -27,6 +27,9 @@ class ScaleRuns {
     int Source() const { return source_; }
     int Target() const { return target_; }
     int Run(int i) const { return runs_[static_cast<std::size_t>(i)]; }
+    // The first target pixel of source pixel `i` (for `i` == Source(), the target's end): the
+    // sum of the runs before it.
+    int Start(int i) const { return starts_[static_cast<std::size_t>(i)]; }
     const std::uint16_t* Runs() const { return runs_.data(); }
     int LongestRun() const { return longest_; }
     // Whether every run is the longest one (a whole multiple).
@@ -39,6 +42,7 @@ class ScaleRuns {
     int source_ = 0;
     int target_ = 0;
     std::vector<std::uint16_t> runs_;
+    std::vector<int> starts_;
     int longest_ = 0;
     bool even_ = true;
     int roomy_ = 0;
@@ -51,7 +55,18 @@ class ScaleRuns {
 class PictureScaler {
   public:
     void Scale(const IndexedView& view, const PixelLookup& lookup, void* first_pixel,
-               int pitch_bytes, int width, int height);
+               int pitch_bytes, int width, int height) {
+        ScaleRows(view, lookup, first_pixel, pitch_bytes, width, height, 0, view.height);
+    }
+
+    // The same for source rows [first_row, end_row) alone, for a target written in bands:
+    // `first_pixel` is the first pixel of the first target row they cover,
+    // Rows(view.height, height).Start(first_row) of the whole target.
+    void ScaleRows(const IndexedView& view, const PixelLookup& lookup, void* first_pixel,
+                   int pitch_bytes, int width, int height, int first_row, int end_row);
+
+    // Which target rows each source row covers, for these heights.
+    const ScaleRuns& Rows(int source_height, int height);
 
   private:
     ScaleRuns columns_;

@@ -62,34 +62,6 @@ void ShownState::Remember(const IndexedView& view) {
     valid_ = true;
 }
 
-void ConvertScaledToPixels(const IndexedView& view, const PixelLookup& lookup, int width,
-                           int height, void* pixels, int pitch_bytes) {
-    if (width <= 0 || height <= 0) return;
-    std::vector<int> source_column(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        source_column[static_cast<std::size_t>(x)] =
-            static_cast<int>(static_cast<long long>(x) * view.width / width);
-    }
-    auto* row_bytes = static_cast<std::uint8_t*>(pixels);
-    const std::uint8_t* previous = nullptr;
-    int previous_source_row = -1;
-    for (int y = 0; y < height; ++y, row_bytes += pitch_bytes) {
-        const int source_row = static_cast<int>(static_cast<long long>(y) * view.height / height);
-        if (source_row == previous_source_row) {
-            // The rows of one picture row are alike: converted once, copied after.
-            std::memcpy(row_bytes, previous, static_cast<std::size_t>(width) * 4);
-            continue;
-        }
-        const std::uint8_t* source = view.indices + static_cast<std::size_t>(source_row) *
-                                                        static_cast<std::size_t>(view.width);
-        auto* out = reinterpret_cast<std::uint32_t*>(row_bytes);
-        for (int x = 0; x < width; ++x)
-            out[x] = lookup[source[source_column[static_cast<std::size_t>(x)]]];
-        previous = row_bytes;
-        previous_source_row = source_row;
-    }
-}
-
 IndexedView ModeView::Of(const Machine& machine) {
     if (machine.Mode() == VideoMode::Graphics) {
         return {machine.PictureBytes().data(), cs::kScreenWidth, cs::kScreenHeight,

@@ -55,13 +55,6 @@ struct IndexedView {
 void ConvertToPixels(const IndexedView& view, const PixelLookup& lookup, void* pixels,
                      int pitch_bytes);
 
-// Writes the view's pixels through the lookup, stretched with nearest-neighbour scaling to
-// `width` x `height` pixels in rows of `pitch_bytes` bytes: output pixel (x, y) shows
-// picture pixel (x * view.width / width, y * view.height / height). For a back end that
-// scales the picture itself.
-void ConvertScaledToPixels(const IndexedView& view, const PixelLookup& lookup, int width,
-                           int height, void* pixels, int pitch_bytes);
-
 // Remembers what was last shown, so that a refresh with nothing changed costs a comparison
 // instead of a conversion and a present.
 class ShownState {

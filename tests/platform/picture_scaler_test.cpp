@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -137,6 +138,44 @@ TEST_F(PictureScalerTest, EveryWidthAndHeightUpToTwiceThePicture) {
     }
     for (int height = 1; height <= 450; height += 7) {
         ExpectScaledExactly(scaler, 320, 200, {333, height, 333}, 8);
+    }
+}
+
+// A target written in bands of source rows, each band into a buffer of its own placed where
+// the band's rows start, is the target written whole: every band starts at its first row
+// and writes neither a row of the next band nor past its own.
+TEST_F(PictureScalerTest, BandsOfRowsMakeTheWholePicture) {
+    struct Case {
+        int width, height, band;
+    };
+    const Case cases[] = {
+        {1280, 960, 7}, {1440, 1080, 1}, {1067, 800, 13}, {853, 640, 200}, {100, 75, 3},
+    };
+    const std::vector<std::uint8_t> indices = Indices(320, 200, 5);
+    const IndexedView view{indices.data(), 320, 200, nullptr};
+    for (const Case& c : cases) {
+        PictureScaler whole_scaler;
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(c.width) * c.height);
+        whole_scaler.Scale(view, lookup_, whole.data(), c.width * 4, c.width, c.height);
+
+        PictureScaler band_scaler;
+        const ScaleRuns& rows = band_scaler.Rows(200, c.height);
+        std::vector<std::uint32_t> banded(whole.size(), 0);
+        for (int first = 0; first < 200; first += c.band) {
+            const int end = std::min(first + c.band, 200);
+            const int band_rows = rows.Start(end) - rows.Start(first);
+            // One guard row after the band.
+            std::vector<std::uint32_t> band(static_cast<std::size_t>(c.width) * (band_rows + 1), 0);
+            band_scaler.ScaleRows(view, lookup_, band.data(), c.width * 4, c.width, c.height, first,
+                                  end);
+            EXPECT_TRUE(std::all_of(band.end() - c.width, band.end(),
+                                    [](std::uint32_t pixel) { return pixel == 0; }))
+                << c.width << "x" << c.height << " band from row " << first;
+            std::copy(band.begin(), band.end() - c.width,
+                      banded.begin() + static_cast<std::ptrdiff_t>(rows.Start(first)) * c.width);
+        }
+        EXPECT_EQ(rows.Start(200), c.height);
+        EXPECT_TRUE(banded == whole) << c.width << "x" << c.height << " in bands of " << c.band;
     }
 }
 

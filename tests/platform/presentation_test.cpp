@@ -11,43 +11,6 @@
 namespace platform {
 namespace {
 
-// Each output pixel is the picture pixel at (x * 3 / width, y * 2 / height), worked out by
-// hand for a 3 x 2 picture whose index at (x, y) is 10 * y + x, through a lookup that is the
-// index plus 1000.
-TEST(ConvertScaledToPixelsTest, EveryOutputPixelShowsItsNearestPicturePixel) {
-    const std::vector<std::uint8_t> indices = {0, 1, 2, 10, 11, 12};
-    Registers registers{};
-    const IndexedView view{indices.data(), 3, 2, &registers};
-    PixelLookup lookup{};
-    for (std::size_t i = 0; i < lookup.size(); ++i)
-        lookup[i] = 1000 + static_cast<std::uint32_t>(i);
-    struct Case {
-        int width, height;
-        std::vector<std::uint32_t> rows;  // the output pixels' indices, row by row
-    };
-    const Case cases[] = {
-        {3, 2, {0, 1, 2, 10, 11, 12}},                          // as it stands
-        {6, 4, {0,  0,  1,  1,  2,  2,  0,  0,  1,  1,  2,  2,  // doubled
-                10, 10, 11, 11, 12, 12, 10, 10, 11, 11, 12, 12}},
-        {4, 3, {0, 0, 1, 2, 0, 0, 1, 2, 10, 10, 11, 12}},  // x 0 0 1 2 and y 0 0 1
-        {2, 1, {0, 1}},                                    // shrunk: x 0 1, y 0
-    };
-    for (const Case& c : cases) {
-        // Rows padded by two pixels, which must stay as they were.
-        const int pitch = (c.width + 2) * 4;
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(c.width + 2) * c.height, 7);
-        ConvertScaledToPixels(view, lookup, c.width, c.height, out.data(), pitch);
-        for (int y = 0; y < c.height; ++y) {
-            for (int x = 0; x < c.width + 2; ++x) {
-                const std::uint32_t expected =
-                    x < c.width ? 1000 + c.rows[static_cast<std::size_t>(y * c.width + x)] : 7;
-                EXPECT_EQ(out[static_cast<std::size_t>(y * (c.width + 2) + x)], expected)
-                    << c.width << " x " << c.height << " at (" << x << ", " << y << ")";
-            }
-        }
-    }
-}
-
 TEST(FourByThreeRectTest, LetterboxesAndPillarboxesCentred) {
     struct Case {
         int width, height;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/picture_scaler.h"
 #include "platform/presentation.h"
 #include "platform/refresh_clock.h"
 #include "platform/win32/win32_keys.h"
@@ -46,7 +47,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     }
 }
 
-// A 32-bit top-down bitmap as large as the picture's place in the window, into which the
+// A 32-bit top-down bitmap as wide as the picture's place in the window, into which the
 // picture is converted and scaled here, so that Windows only copies it 1:1.
 class FrameBitmap {
   public:
@@ -111,6 +112,10 @@ SIZE DefaultClientSize() {
 
 // A 32-bit bitmap pixel: 0x00RRGGBB.
 constexpr PixelLayout kBitmapLayout{16, 8, 0, 0};
+
+// The size of the bitmap that the picture goes through, a band of rows at a time: well
+// inside the second-level cache of today's processors.
+constexpr int kBandBytes = 128 * 1024;
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kPopupStyle = WS_POPUP;
@@ -335,7 +340,7 @@ class Win32Machine final : public Machine {
             SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
             window_ = nullptr;
         }
-        frame_.reset();
+        band_.reset();
     }
 
     // Takes in the messages, ends the run if it has to end, and shows the picture if a
@@ -374,23 +379,37 @@ class Win32Machine final : public Machine {
         const DisplayRect rect = FourByThreeRect(client.right, client.bottom);
         if (rect.width <= 0 || rect.height <= 0) return;  // minimised
 
+        // The picture goes to the window in bands of rows, through a bitmap small enough to
+        // stay in the processor's cache: the rows are scaled into it and copied out of it
+        // without a trip to memory, where a bitmap of the whole picture would be written to
+        // memory by us and read back by Windows. Under wine at 1280 x 960 this costs about
+        // a tenth less than a bitmap of the whole picture.
+        const ScaleRuns& rows = scaler_.Rows(view.height, rect.height);
+        const int band_rows = std::max(rows.LongestRun(), kBandBytes / (rect.width * 4));
         HDC dc = GetDC(window_);
-        if (!frame_ || frame_->Width() != rect.width || frame_->Height() != rect.height) {
-            frame_.reset();
-            frame_ = std::make_unique<FrameBitmap>(dc, rect.width, rect.height);
+        if (!band_ || band_->Width() != rect.width || band_->Height() != band_rows) {
+            band_.reset();
+            band_ = std::make_unique<FrameBitmap>(dc, rect.width, band_rows);
         }
-        if (!frame_->Valid()) {
-            frame_.reset();
+        if (!band_->Valid()) {
+            band_.reset();
             ReleaseDC(window_, dc);
             return;
         }
-        // Scaled and coloured here in one pass, and copied to the window as it stands: under
-        // wine this costs a tenth less than Windows' stretching of an 8-bit bitmap whose
-        // colour table is the registers.
-        ConvertScaledToPixels(view, BuildPixelLookup(*view.registers, kBitmapLayout), rect.width,
-                              rect.height, frame_->Bits(), rect.width * 4);
-        GdiFlush();  // the bitmap is complete before it is copied
-        BitBlt(dc, rect.x, rect.y, rect.width, rect.height, frame_->Dc(), 0, 0, SRCCOPY);
+        const PixelLookup lookup = BuildPixelLookup(*view.registers, kBitmapLayout);
+        for (int first = 0; first < view.height;) {
+            int end = first + 1;
+            while (end < view.height && rows.Start(end + 1) - rows.Start(first) <= band_rows) ++end;
+            const int target_rows = rows.Start(end) - rows.Start(first);
+            if (target_rows > 0) {
+                GdiFlush();  // the band's last copy is done before it is written again
+                scaler_.ScaleRows(view, lookup, band_->Bits(), rect.width * 4, rect.width,
+                                  rect.height, first, end);
+                BitBlt(dc, rect.x, rect.y + rows.Start(first), rect.width, target_rows, band_->Dc(),
+                       0, 0, SRCCOPY);
+            }
+            first = end;
+        }
         // The borders, drawn apart from the picture so that nothing flickers.
         const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
         const RECT borders[] = {
@@ -547,7 +566,8 @@ class Win32Machine final : public Machine {
     HANDLE wake_ = nullptr;
     bool coarse_timer_ = false;
     HWND window_ = nullptr;
-    std::unique_ptr<FrameBitmap> frame_;
+    std::unique_ptr<FrameBitmap> band_;
+    PictureScaler scaler_;
     bool opened_ = false;
     bool shown_ = false;
     bool fullscreen_ = false;
