@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(_WIN32)
+#include <intrin.h>
+#endif
 
 namespace platform {
 
@@ -139,6 +142,17 @@ void StreamRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
 #endif
 }
 
+// A row copied within the caches. On Windows the C library is the system's msvcrt, and the
+// processor's own string copy is faster than its memcpy (under wine at 1280 x 960 the program
+// costs about a twentieth less with it).
+void CopyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+#if defined(_WIN32)
+    __movsb(to, from, bytes);
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+
 }  // namespace
 
 const ScaleRuns& PictureScaler::Rows(int source_height, int height) {
@@ -172,7 +186,7 @@ void PictureScaler::ScaleRows(const IndexedView& view, const PixelLookup& lookup
             if (streaming) {
                 StreamRow(to, target, row_bytes);
             } else {
-                std::memcpy(to, target, row_bytes);
+                CopyRow(to, target, row_bytes);
             }
         }
         target += static_cast<std::ptrdiff_t>(run) * pitch_bytes;

@@ -162,6 +162,8 @@ class Win32Machine final : public Machine {
         window_class.cbSize = sizeof(window_class);
         window_class.lpfnWndProc = &Win32Machine::WindowProcedure;
         window_class.hInstance = instance;
+        // A device context of the window's own, kept: fetching it for every frame is cheap.
+        window_class.style = CS_OWNDC;
         window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
         window_class.lpszClassName = kClassName;
