@@ -9,7 +9,8 @@
 # -k presses the key (xdotool's name) in the window once it is sized: -k O measures the
 # configuration screen. It takes one program: the programs share one wine server, and a wine
 # server gives keys to one foreground window only. Without programs it measures
-# build-windows/chromaswirler.exe.
+# build-windows/chromaswirler.exe. It ends whatever else runs in the wine prefix (WINEPREFIX,
+# else the build's) before and after: the wine server must be its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
