@@ -47,11 +47,11 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     }
 }
 
-// A 32-bit top-down bitmap as wide as the picture's place in the window, into which the
-// picture is converted and scaled here, so that Windows only copies it 1:1.
-class FrameBitmap {
+// A 32-bit top-down bitmap as wide as the picture's place in the window, into which a band of
+// the picture's rows is converted and scaled here, so that Windows only copies it 1:1.
+class BandBitmap {
   public:
-    FrameBitmap(HDC reference, int width, int height) : width_(width), height_(height) {
+    BandBitmap(HDC reference, int width, int height) : width_(width), height_(height) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = width;
@@ -65,13 +65,13 @@ class FrameBitmap {
         bits_ = bits;
         if (bitmap_ != nullptr) old_ = SelectObject(dc_, bitmap_);
     }
-    ~FrameBitmap() {
+    ~BandBitmap() {
         if (old_ != nullptr) SelectObject(dc_, old_);
         if (bitmap_ != nullptr) DeleteObject(bitmap_);
         if (dc_ != nullptr) DeleteDC(dc_);
     }
-    FrameBitmap(const FrameBitmap&) = delete;
-    FrameBitmap& operator=(const FrameBitmap&) = delete;
+    BandBitmap(const BandBitmap&) = delete;
+    BandBitmap& operator=(const BandBitmap&) = delete;
 
     bool Valid() const { return bits_ != nullptr; }
     int Width() const { return width_; }
@@ -391,7 +391,7 @@ class Win32Machine final : public Machine {
         HDC dc = GetDC(window_);
         if (!band_ || band_->Width() != rect.width || band_->Height() != band_rows) {
             band_.reset();
-            band_ = std::make_unique<FrameBitmap>(dc, rect.width, band_rows);
+            band_ = std::make_unique<BandBitmap>(dc, rect.width, band_rows);
         }
         if (!band_->Valid()) {
             band_.reset();
@@ -568,7 +568,7 @@ class Win32Machine final : public Machine {
     HANDLE wake_ = nullptr;
     bool coarse_timer_ = false;
     HWND window_ = nullptr;
-    std::unique_ptr<FrameBitmap> band_;
+    std::unique_ptr<BandBitmap> band_;
     PictureScaler scaler_;
     bool opened_ = false;
     bool shown_ = false;
