@@ -37,6 +37,10 @@ done
 if [[ $(id -u) -eq 0 ]]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # One install at a time: builds and test runs side by side may each find something missing,
+  # and a second apt-get would fail at once on the package manager's lock.
+  exec 9>/var/lock/chromaswirler-deps.lock
+  flock 9
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
