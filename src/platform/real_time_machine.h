@@ -94,7 +94,9 @@ class RealTimeMachine : public Machine {
     // Called after every mode switch while the display is open, the first time right after
     // OpenDisplay, once the picture and the registers are reset: shows the window if it is
     // not shown yet (full screen or not, as asked), and raises it. The machine has forgotten
-    // the picture shown already, so the next refresh presents the new mode.
+    // the picture shown already, so the next refresh presents the new mode. Also called when
+    // the run's shutdown switches to text after EndRun: a window destroyed from outside may be
+    // gone by then.
     virtual void DisplayModeSwitched() {}
 
     // Takes in everything that has arrived, without blocking: key presses into Keys(), the

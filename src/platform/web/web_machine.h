@@ -12,13 +12,13 @@
 
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/real_time_machine.h"
 
 namespace platform {
 
-class WebMachine : public Machine {
+class WebMachine : public RealTimeMachine {
   public:
-    using Machine::Machine;
+    using RealTimeMachine::RealTimeMachine;
     // Pointer presses of the mouse count as a key press (Enter) while this is on: the page
     // asks for it where a click should go on, as on the end screen.
     virtual void SetClicksPressKeys(bool on) = 0;
