@@ -25,7 +25,8 @@
 // window procedure, an event callback) only records what happened (Keys().Press, EndRun,
 // ForgetShownPicture, RequestSnapshot); the machine acts on it at its next serve.
 //
-// The frame log: with CHROMASWIRLER_FRAME_LOG naming a file, the machine writes one line for
+// The frame log: with CHROMASWIRLER_FRAME_LOG naming a file (on the page: with Module.frameLog
+// an array, see RealTimeOptions::frame_log_line), the machine writes one line for
 // every refresh that shows a picture, presented or unchanged on the screen: "done frames
 // asked refresh", the time the present was done (the display system has the picture), the
 // number of display-cycle frames finished by then (the frame shown), the time the present
@@ -57,6 +58,11 @@ struct RealTimeOptions {
     // that many short pauses take their sum. For a system that wakes a sleeper no sooner
     // than it likes (a browser: a few milliseconds at best). Off, every pause is its own.
     bool pauses_keep_one_schedule = false;
+    // Where the frame log's lines go, each without its line end, for a system without an
+    // environment or files of its own (the page): then every line is handed over, and the
+    // function drops it if nobody asked for the log. Unset, the log is the file that
+    // CHROMASWIRLER_FRAME_LOG names, if it names one.
+    void (*frame_log_line)(const char* line) = nullptr;
 };
 
 class RealTimeMachine : public Machine {
@@ -182,6 +188,8 @@ class RealTimeMachine : public Machine {
     // Waits until the time, serving every refresh and every event on the way.
     void WaitUntil(SteadyTime deadline);
     void LogPresent(SteadyTime asked, SteadyTime refresh_start);
+    bool Logging() const { return frame_log_ != nullptr || real_time_.frame_log_line != nullptr; }
+    void LogLine(const char* line);
 
     RealTimeOptions real_time_;
     const SteadyTime started_;

@@ -43,6 +43,12 @@ EM_ASYNC_JS(void, chromaswirler_wait_until_visible, (), {
 
 EM_JS(int, chromaswirler_page_hidden, (), { return document.hidden ? 1 : 0; });
 
+// The frame log of the page (real_time_machine.h), for benchmarks: its lines go to the array
+// Module.frameLog if the page has one.
+EM_JS(void, chromaswirler_frame_log_line, (const char* line), {
+    if (Array.isArray(Module["frameLog"])) Module["frameLog"].push(UTF8ToString(line));
+});
+
 EM_JS(char*, chromaswirler_page_query, (), {
     var query = location.search || "";
     var size = lengthBytesUTF8(query) + 1;
@@ -73,6 +79,7 @@ RealTimeOptions PageTiming() {
     timing.time_source = &PageNow;
     // A browser wakes a sleeping page no sooner than it likes (a few milliseconds at best).
     timing.pauses_keep_one_schedule = true;
+    timing.frame_log_line = &chromaswirler_frame_log_line;
     return timing;
 }
 
