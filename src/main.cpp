@@ -187,11 +187,11 @@ int main(int argc, char** argv) {
 #else
         platform::SdlOptions sdl;
         sdl.machine = options;
-        sdl.fullscreen = !command_line->window;
-        sdl.renderer = command_line->renderer;
+        sdl.display.fullscreen = !command_line->window;
+        sdl.display.renderer = command_line->renderer;
         if (in_host_window) {
-            sdl.host = platform::HostWindowRequest{command_line->root,
-                                                   command_line->window_id.value_or(0)};
+            sdl.display.host = platform::HostWindowRequest{command_line->root,
+                                                           command_line->window_id.value_or(0)};
         }
         machine = platform::LoadSdlMachine(sdl, error);
         if (!machine) {

@@ -8,25 +8,10 @@
 #include <vector>
 
 #include "platform/presentation.h"
+#include "platform/web/web_canvas_presenter.h"
 #include "platform/web/web_keys.h"
 
 // clang-format off
-// Draws RGBA pixels from the module's memory into the canvas, sized to the picture (the page
-// scales the canvas element to the window, 4:3 with crisp pixels), and counts the pictures
-// drawn, with the time of the first in graphics, for anyone who watches (tests, benchmarks).
-EM_JS(void, chromaswirler_draw, (const void* pixels, int width, int height), {
-    var canvas = Module["canvas"];
-    if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-    }
-    var context = canvas.getContext("2d", {alpha: false});
-    var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    context.putImageData(new ImageData(bytes, width, height), 0, 0);
-    Module["picturesDrawn"] = (Module["picturesDrawn"] || 0) + 1;
-    if (width === 320 && !Module["firstGraphicsAt"]) Module["firstGraphicsAt"] = performance.now();
-});
-
 // Returns only once the page is visible: at once if it is, else at its next visibility
 // change that shows it. Nothing runs meanwhile.
 EM_ASYNC_JS(void, chromaswirler_wait_until_visible, (), {
@@ -141,15 +126,7 @@ class PageMachine final : public WebMachine {
         last_yield_ = CurrentTime();
     }
 
-    bool Present(const IndexedView& view) override {
-        pixels_.resize(static_cast<std::size_t>(view.width) * view.height);
-        // RGBA in memory order: red in the lowest byte of a little-endian word.
-        static constexpr PixelLayout kCanvasLayout{0, 8, 16, 0xFF000000u};
-        ConvertToPixels(view, BuildPixelLookup(*view.registers, kCanvasLayout), pixels_.data(),
-                        view.width * 4);
-        chromaswirler_draw(pixels_.data(), view.width, view.height);
-        return true;
-    }
+    bool Present(const IndexedView& view) override { return canvas_.Present(view); }
 
     // The canvas stays for as long as the page: the end text is shown on it.
     bool ReleaseDisplay() override { return false; }
@@ -167,7 +144,7 @@ class PageMachine final : public WebMachine {
     }
 
     SteadyTime last_yield_{};
-    std::vector<std::uint32_t> pixels_;
+    CanvasPresenter canvas_;
     bool clicks_press_keys_ = false;
 };
 

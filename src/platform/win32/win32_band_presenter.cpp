@@ -58,14 +58,11 @@ constexpr int kBandBytes = 128 * 1024;
 
 }  // namespace
 
-BandPresenter::BandPresenter() = default;
+BandPresenter::BandPresenter(HWND window) : window_(window) {}
 BandPresenter::~BandPresenter() = default;
 
-void BandPresenter::Release() {
-    band_.reset();
-}
-
-bool BandPresenter::Present(HWND window, const IndexedView& view) {
+bool BandPresenter::Present(const IndexedView& view) {
+    const HWND window = window_;
     RECT client{};
     GetClientRect(window, &client);
     const DisplayRect rect = FourByThreeRect(client.right, client.bottom);

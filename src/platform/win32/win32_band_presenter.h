@@ -9,6 +9,7 @@
 
 #include "platform/picture_scaler.h"
 #include "platform/presentation.h"
+#include "platform/presenter.h"
 
 struct HWND__;
 
@@ -16,20 +17,19 @@ namespace platform {
 
 class BandBitmap;
 
-class BandPresenter {
+class BandPresenter final : public Presenter {
   public:
-    BandPresenter();
-    ~BandPresenter();
+    explicit BandPresenter(HWND__* window);
+    ~BandPresenter() override;
     BandPresenter(const BandPresenter&) = delete;
     BandPresenter& operator=(const BandPresenter&) = delete;
 
     // Draws the picture and the borders into the window's client area. Returns whether it
     // did: false while the window is minimised or when Windows gives no bitmap.
-    bool Present(HWND__* window, const IndexedView& view);
-    // Lets the bitmap go (the window is let go).
-    void Release();
+    bool Present(const IndexedView& view) override;
 
   private:
+    HWND__* window_;
     std::unique_ptr<BandBitmap> band_;
     PictureScaler scaler_;
 };

@@ -67,6 +67,7 @@ class Win32Machine final : public RealTimeMachine {
         if (!CreateTimer(error)) throw DisplayUnavailable(error);
         window_ = Win32Window::Create(options_, &Win32Machine::WindowProcedure, this, error);
         if (!window_) throw DisplayUnavailable(error);
+        presenter_ = std::make_unique<BandPresenter>(window_->Handle());
         return window_->RefreshRate();
     }
 
@@ -127,9 +128,7 @@ class Win32Machine final : public RealTimeMachine {
 
     bool ReadyToPresent() const override { return window_ && window_->Shown(); }
 
-    bool Present(const IndexedView& view) override {
-        return presenter_.Present(window_->Handle(), view);
-    }
+    bool Present(const IndexedView& view) override { return presenter_->Present(view); }
 
     bool ReleaseDisplay() override {
         LetWindowGo();
@@ -141,7 +140,7 @@ class Win32Machine final : public RealTimeMachine {
     void LetWindowGo() {
         if (window_) SetWindowLongPtrW(window_->Handle(), GWLP_USERDATA, 0);
         window_.reset();
-        presenter_.Release();
+        presenter_.reset();
     }
 
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -169,7 +168,7 @@ class Win32Machine final : public RealTimeMachine {
                 // Destroyed by somebody else (the preview's host went): the run ends.
                 if (window_ && window_->Handle() == window) {
                     window_.reset();
-                    presenter_.Release();
+                    presenter_.reset();
                     EndRun();
                 }
                 return 0;
@@ -261,7 +260,7 @@ class Win32Machine final : public RealTimeMachine {
     HANDLE wake_ = nullptr;
     bool coarse_timer_ = false;
     std::unique_ptr<Win32Window> window_;
-    BandPresenter presenter_;
+    std::unique_ptr<BandPresenter> presenter_;
     POINT mouse_origin_{};
     CharacterInput characters_;
 };
