@@ -21,6 +21,8 @@ void CatchTerminationSignals();
 bool TerminationSignalArrived();
 // The number of the last ending signal that came, 0 if none did.
 int TerminationSignalNumber();
+// How many ending signals came: a writer that goes on after the first gives up at the second.
+int TerminationSignalCount();
 // Forgets the signals that came (for tests).
 void ClearTerminationSignal();
 
