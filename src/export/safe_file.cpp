@@ -49,8 +49,12 @@ std::string TemporaryName(std::string_view name, unsigned long process, std::str
     std::size_t head = name.size();
     if (1 + head + suffix.size() > kLongestName) {
         head = kLongestName - 1 - suffix.size();
-        // Not inside a character of UTF-8: the name stays valid text.
-        while (head > 0 && (static_cast<unsigned char>(name[head]) & 0xC0) == 0x80) --head;
+        // Not inside a character of UTF-8 (at most three bytes back, the most a character
+        // has after its first): the name stays valid text.
+        for (int back = 0; back < 3 && head > 0; ++back) {
+            if ((static_cast<unsigned char>(name[head]) & 0xC0) != 0x80) break;
+            --head;
+        }
     }
     std::string temporary(1, '.');
     temporary.append(name.substr(0, head));

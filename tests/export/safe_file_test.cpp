@@ -189,6 +189,11 @@ TEST(SafeFileNamesTest, TheTemporaryNameFitsTheLongestFileNameAndIsRecognized) {
         EXPECT_NE(static_cast<unsigned char>(c.name[kept.size()]) & 0xC0, 0x80u);
         EXPECT_EQ(safe_file::ProcessOfTemporary(name), 4194303u);
     }
+    // A name that is not UTF-8 is shortened all the same, not lost.
+    const std::string not_utf8 = safe_file::TemporaryName(std::string(300, '\xA0'), 7, "Ab3dE9");
+    EXPECT_GE(not_utf8.size(), 252u);
+    EXPECT_LE(not_utf8.size(), 255u);
+    EXPECT_EQ(safe_file::ProcessOfTemporary(not_utf8), 7u);
     // Only the program's own pattern counts as a temporary: never a user's file, nor another
     // program's (or an older version's) temporaries.
     for (const char* other :
