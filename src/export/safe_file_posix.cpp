@@ -25,9 +25,12 @@ std::atomic<unsigned> g_counter{0};
 
 // The longest chain of links followed, as the kernel's own limit.
 constexpr int kMostLinks = 40;
-// A named temporary not written to for this long is not being written any more, whatever its
-// process number says (the number may belong to another program by now).
+// A named temporary not written to for a day is not being written any more, whatever its
+// process number says (the number may belong to another program by now). One whose process is
+// gone is still left alone for a minute: the number may be of another machine's or
+// container's run writing into a shared folder, which writes as it goes.
 constexpr std::time_t kStaleSeconds = 24 * 60 * 60;
+constexpr std::time_t kIdleSeconds = 60;
 
 std::string Reason(int error_number) {
     return std::strerror(error_number);
@@ -346,7 +349,8 @@ void RemoveStaleTemporaries(const std::string& folder) {
         if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         const bool gone = process > static_cast<unsigned long>(INT_MAX) ||
                           (::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH);
-        if (gone || now - info.st_mtime > kStaleSeconds) ::unlink(name.c_str());
+        const std::time_t idle = now - info.st_mtime;
+        if ((gone && idle >= kIdleSeconds) || idle > kStaleSeconds) ::unlink(name.c_str());
     }
     ::closedir(listing);
 }

@@ -102,8 +102,8 @@ std::string TemporaryName(std::string_view name, unsigned long process, std::str
 // The process that made a temporary of that kind, or 0 if `name` is not one.
 unsigned long ProcessOfTemporary(std::string_view name);
 // Removes the temporaries in `folder` that a run left which can no longer commit them: its
-// process is gone, or they were not written to for a day. Files of any other name are never
-// touched.
+// process is gone (and the file sat for a minute), or they were not written to for a day.
+// Files of any other name are never touched.
 void RemoveStaleTemporaries(const std::string& folder);
 
 }  // namespace cs::safe_file

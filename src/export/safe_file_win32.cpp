@@ -23,8 +23,11 @@ namespace {
 
 std::atomic<unsigned> g_counter{0};
 
-// As on POSIX systems: a temporary not written to for a day is no run's any more.
+// As on POSIX systems: a temporary not written to for a day is no run's any more, and one
+// whose process is gone is left alone for a minute (it may be another machine's, in a shared
+// folder).
 constexpr auto kStaleAge = std::chrono::hours(24);
+constexpr auto kIdleAge = std::chrono::minutes(1);
 
 std::wstring Wide(const std::string& utf8) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
@@ -231,7 +234,9 @@ void RemoveStaleTemporaries(const std::string& folder) {
         const unsigned long process = ProcessOfTemporary(Utf8(entry.path().filename()));
         if (process == 0 || process == own || !entry.is_regular_file(code)) continue;
         const auto written = entry.last_write_time(code);
-        if (ProcessIsGone(process) || (!code && now - written > kStaleAge)) {
+        if (code) continue;
+        const auto idle = now - written;
+        if ((idle >= kIdleAge && ProcessIsGone(process)) || idle > kStaleAge) {
             std::filesystem::remove(entry.path(), code);
         }
     }

@@ -233,9 +233,15 @@ TEST_F(SafeFileTest, WritingIntoAFolderRemovesTheTemporariesOfRunsThatAreGone) {
     const std::string own = safe_file::TemporaryName("b.gif", CS_PROCESS_ID(), "Ab3dE9");
     // Not the program's: never touched.
     const std::string others[] = {"notes.txt", ".a.gif.XXXXXX", ".a.gif.chromaswirler-x-Ab3dE9"};
-    for (const std::string& name : {gone, gone_long, own}) Put(name, "partial");
+    // Fresh, a gone process's temporary may be another machine's that writes into a shared
+    // folder: it is left alone for a minute.
+    const std::string gone_fresh = safe_file::TemporaryName("e.gif", 4194307, "Ab3dE9");
+    for (const std::string& name : {gone, gone_long, own, gone_fresh}) Put(name, "partial");
+    for (const std::string& name : {gone, gone_long}) {
+        fs::last_write_time(In(name), fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
     for (const std::string& name : others) Put(name, "the user's");
-    std::set<std::string> kept{own, "out.png"};
+    std::set<std::string> kept{own, gone_fresh, "out.png"};
     kept.insert(std::begin(others), std::end(others));
 #ifndef _WIN32
     // A running process's (the first one's, always there), fresh: it may be writing it now.

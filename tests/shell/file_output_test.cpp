@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -210,10 +211,12 @@ TEST_F(FileOutputTest, AKilledRunLeavesNothingAndTheNextRunClearsALeftTemporary)
         EXPECT_EQ(ReadWholeFile(In("earlier.gif")), "earlier");
     }
     // Where the file system has no file without a name, a killed run leaves its named
-    // temporary; the next run into the folder clears it (its process is gone), and nothing
-    // else.
+    // temporary; the next run into the folder clears it (its process is gone, and it sat for
+    // more than a minute), and nothing else.
     const std::string left = safe_file::TemporaryName("new.gif", 4194305, "Ab3dE9");
     std::ofstream(In(left), std::ios::binary) << "partial";
+    const timespec two_minutes_ago[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, In(left).c_str(), two_minutes_ago, 0), 0);
     std::ofstream(In(".new.gif.Ab3dE9"), std::ios::binary) << "not ours";
     const auto result = testing::RunCommand(
         testing::Binary() + " --headless --frames 1 Quotes:Off --png " + In("out.png"));
