@@ -58,12 +58,12 @@ void ShowText(platform::Machine& machine, const std::string& text) {
 
 // The machine of a run that stopped (wrong settings) stays, showing the messages, for as
 // long as the page is open.
-std::unique_ptr<platform::WebMachine> g_machine;
+std::unique_ptr<platform::WebMachine> g_run_machine;
 
 }  // namespace
 }  // namespace cs
 
-using cs::g_machine;
+using cs::g_run_machine;
 using cs::ShowText;
 
 int main() {
@@ -78,10 +78,10 @@ int main() {
         options.seed = command_line->seed;
     }
     for (;;) {
-        g_machine = platform::CreateWebMachine(options);
-        platform::Install(g_machine.get());
+        g_run_machine = platform::CreateWebMachine(options);
+        platform::Install(g_run_machine.get());
         if (!command_line) {
-            ShowText(*g_machine, error + "\n");
+            ShowText(*g_run_machine, error + "\n");
             return 0;
         }
         cs::RunRequest request;
@@ -89,22 +89,23 @@ int main() {
         std::ostringstream out;
         std::ostringstream err;
         if (cs::RunProgram(request, out, err) != 0) {
-            ShowText(*g_machine,
+            ShowText(*g_run_machine,
                      err.str());  // the messages of the wrong settings, instead of a run
             return 0;
         }
-        ShowText(*g_machine, out.str());
-        g_machine->SetClicksPressKeys(true);
+        ShowText(*g_run_machine, out.str());
+        g_run_machine->SetClicksPressKeys(true);
         platform::ReadKey();
         platform::Install(nullptr);
-        g_machine.reset();
+        g_run_machine.reset();
     }
 }
 
 // Called by the page (Ctrl+S): the picture shown last, as the indexed PNG that --png writes
 // (its pixels the colour indices, its palette the registers).
 extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_save_picture() {
-    if (!g_machine) return;
-    const std::vector<std::uint8_t> png = cs::EncodeIndexedPng(g_machine->CaptureShownPicture());
+    if (!g_run_machine) return;
+    const std::vector<std::uint8_t> png =
+        cs::EncodeIndexedPng(g_run_machine->CaptureShownPicture());
     chromaswirler_offer_png(png.data(), static_cast<int>(png.size()));
 }

@@ -20,7 +20,7 @@
 
 #include "export/gif_timing.h"
 #include "export/gif_writer.h"
-#include "platform/machine.h"
+#include "platform/picture.h"
 
 namespace cs {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/machine.h"
+#include "platform/time_of_day.h"
 
 namespace platform {
 

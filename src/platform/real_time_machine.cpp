@@ -130,7 +130,7 @@ void RealTimeMachine::ModeChanged() {
         clock_ = RefreshClock(CurrentTime(), RateOrDefault(rate));
     }
     if (display_ != DisplayState::Open) return;
-    shown_.Forget();
+    picture_on_screen_.Forget();
     DisplayModeSwitched();
 }
 
@@ -148,11 +148,11 @@ void RealTimeMachine::Serve() {
     present_at_once_ = false;
     const SteadyTime asked = CurrentTime();
     const IndexedView view = mode_view_.Of(*this);
-    if (shown_.SameAs(view)) {
+    if (picture_on_screen_.SameAs(view)) {
         // A refresh whose picture is the one on the screen already shows its frame too.
         LogPresent(asked, clock_.StartOf(refresh));
     } else if (Present(view)) {
-        shown_.Remember(view);
+        picture_on_screen_.Remember(view);
         LogPresent(asked, clock_.StartOf(refresh));
     }
 }

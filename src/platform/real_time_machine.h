@@ -161,11 +161,11 @@ class RealTimeMachine : public Machine {
     void EndRun() { end_ = true; }
     // The display lost what it showed (exposed, resized, switched to or from full screen, a
     // device reset): the next refresh presents the picture even if it did not change.
-    void ForgetShownPicture() { shown_.Forget(); }
+    void ForgetShownPicture() { picture_on_screen_.Forget(); }
     // As ForgetShownPicture, and the next serve presents at once, without waiting for the
     // next refresh (a system that asked to have the window painted now).
     void PresentAgainAtOnce() {
-        shown_.Forget();
+        picture_on_screen_.Forget();
         present_at_once_ = true;
     }
     bool DisplayOpen() const { return display_ == DisplayState::Open; }
@@ -202,7 +202,8 @@ class RealTimeMachine : public Machine {
     bool present_at_once_ = false;
     bool end_ = false;
     ModeView mode_view_;
-    ShownState shown_;
+    // What the display shows, so that an unchanged picture is not presented again.
+    ShownState picture_on_screen_;
     SteadyTime pause_schedule_{};
     SteadyTime pause_ended_{};
     std::FILE* frame_log_ = nullptr;
