@@ -3,15 +3,14 @@
 namespace platform {
 
 std::optional<Snapshot> SnapshotOfKey(SnapshotKey key, const KeyModifiers& modifiers) {
-    // Alt+PrintScreen is the desktop's (a screenshot of the window, or SysRq), and the system
-    // key's combinations are the desktop's too.
-    if (modifiers.alt || modifiers.system) return std::nullopt;
     const Snapshot what = modifiers.shift ? Snapshot::Recording : Snapshot::Picture;
     switch (key) {
         case SnapshotKey::PrintScreen:
+            // Whatever else is held: the key reaches the program only when the desktop let it.
             return what;
         case SnapshotKey::LetterS:
-            if (modifiers.ctrl) return what;
+            // Ctrl with Alt or the system key is some shortcut of the desktop's, not ours.
+            if (modifiers.ctrl && !modifiers.alt && !modifiers.system) return what;
             return std::nullopt;
         case SnapshotKey::Other:
             return std::nullopt;

@@ -26,7 +26,8 @@ struct KeyModifiers {
 };
 
 // The snapshot that the key asks for, or nothing if it is no snapshot key (the back end then
-// translates it as usual).
+// translates it as usual): PrintScreen with whatever else is held, Ctrl+S without Alt or the
+// system key; with Shift a recording, else the picture.
 std::optional<Snapshot> SnapshotOfKey(SnapshotKey key, const KeyModifiers& modifiers);
 
 }  // namespace platform

@@ -11,10 +11,22 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_watch.h"
+#include "platform/snapshot_keys.h"
 
 namespace platform {
 
 namespace {
+
+SnapshotKey SnapshotKeyOf(SDL_Keycode key) {
+    if (key == SDLK_PRINTSCREEN) return SnapshotKey::PrintScreen;
+    if (key == SDLK_s) return SnapshotKey::LetterS;
+    return SnapshotKey::Other;
+}
+
+KeyModifiers ModifiersOf(std::uint16_t mod) {
+    return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
+            (mod & KMOD_GUI) != 0};
+}
 
 // The machine in an SDL window: the real-time machine's loop (real_time_machine.h) on SDL's
 // events, SDL's window and a sleep of the standard library's, which wakes more precisely than
@@ -101,13 +113,12 @@ class SdlMachine final : public RealTimeMachine {
                     }
                     break;
                 }
-                if (key.sym == SDLK_PRINTSCREEN) {
-                    // The PC kept this key for printing the screen; here it saves the picture
-                    // (with Shift, starts or stops a recording) and never reaches the program.
-                    if (!event.key.repeat) {
-                        RequestSnapshot((key.mod & KMOD_SHIFT) ? Snapshot::Recording
-                                                               : Snapshot::Picture);
-                    }
+                if (const auto snapshot =
+                        SnapshotOfKey(SnapshotKeyOf(key.sym), ModifiersOf(key.mod))) {
+                    // The PC kept PrintScreen for printing the screen; here it and Ctrl+S save
+                    // the picture (with Shift, start or stop a recording), and never reach the
+                    // program.
+                    if (!event.key.repeat) RequestSnapshot(*snapshot);
                     break;
                 }
                 const std::string_view characters = PcCharactersOfKey(key.sym, key.mod);

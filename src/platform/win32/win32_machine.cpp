@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/real_time_machine.h"
+#include "platform/snapshot_keys.h"
 #include "platform/win32/win32_band_presenter.h"
 #include "platform/win32/win32_keys.h"
 #include "platform/win32/win32_window.h"
@@ -154,6 +155,11 @@ class Win32Machine final : public RealTimeMachine {
         return self->Handle(window, message, w, l);
     }
 
+    static KeyModifiers Modifiers() {
+        const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+        return {down(VK_SHIFT), down(VK_CONTROL), down(VK_MENU), down(VK_LWIN) || down(VK_RWIN)};
+    }
+
     void EndScreenSaver() {
         if (options_.kind == Win32WindowKind::ScreenSaver) EndRun();
     }
@@ -219,6 +225,14 @@ class Win32Machine final : public RealTimeMachine {
                     EndRun();
                     return 0;
                 }
+                if (w == 'S') {
+                    if (const auto snapshot = SnapshotOfKey(SnapshotKey::LetterS, Modifiers())) {
+                        // Its character (Ctrl+S types 0x13) is no key of the program either.
+                        swallow_character_ = true;
+                        if ((l & (1 << 30)) == 0) RequestSnapshot(*snapshot);
+                        return 0;
+                    }
+                }
                 if (const std::string_view keys =
                         PcCharactersOfVirtualKey(static_cast<unsigned>(w));
                     !keys.empty()) {
@@ -227,10 +241,26 @@ class Win32Machine final : public RealTimeMachine {
                 return 0;
             case WM_CHAR:
                 if (saver) return 0;
+                if (swallow_character_) {
+                    swallow_character_ = false;
+                    return 0;
+                }
                 for (char c : characters_.Take(static_cast<char16_t>(w))) {
                     Keys().Press(std::string_view(&c, 1));
                 }
                 return 0;
+            case WM_KEYUP:
+            case WM_SYSKEYUP:
+                // Windows keeps PrintScreen's press for itself and tells a window only that it
+                // was let go.
+                if (w == VK_SNAPSHOT && !saver) {
+                    if (const auto snapshot =
+                            SnapshotOfKey(SnapshotKey::PrintScreen, Modifiers())) {
+                        RequestSnapshot(*snapshot);
+                    }
+                    return 0;
+                }
+                break;
             case WM_SYSCHAR:
                 return 0;  // Alt with a key: nothing for the program, and no beep
             case WM_LBUTTONDOWN:
@@ -263,6 +293,7 @@ class Win32Machine final : public RealTimeMachine {
     std::unique_ptr<BandPresenter> presenter_;
     POINT mouse_origin_{};
     CharacterInput characters_;
+    bool swallow_character_ = false;
 };
 
 }  // namespace
