@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/png_encoding.h"
+#include "launch/make_machine.h"
 #include "platform/services.h"
 #include "platform/web/page_address.h"
 #include "platform/web/web_machine.h"
@@ -58,7 +59,7 @@ void ShowText(platform::Machine& machine, const std::string& text) {
 
 // The machine of a run that stopped (wrong settings) stays, showing the messages, for as
 // long as the page is open.
-std::unique_ptr<platform::WebMachine> g_run_machine;
+std::unique_ptr<platform::Machine> g_run_machine;
 
 }  // namespace
 }  // namespace cs
@@ -71,14 +72,10 @@ int main() {
     std::string error;
     const auto command_line = cs::ParseCommandLine(arguments, error);
 
-    platform::MachineOptions options;
-    options.keep_last_frame = true;  // for the picture saved by Ctrl+S
-    if (command_line) {
-        options.fps = command_line->fps;
-        options.seed = command_line->seed;
-    }
     for (;;) {
-        g_run_machine = platform::CreateWebMachine(options);
+        // A wrong command line still gets the page's machine, to show its message on.
+        std::string no_error;  // the page's machine always comes
+        g_run_machine = cs::MakeMachine(command_line ? *command_line : cs::CommandLine{}, no_error);
         platform::Install(g_run_machine.get());
         if (!command_line) {
             ShowText(*g_run_machine, error + "\n");
@@ -94,7 +91,7 @@ int main() {
             return 0;
         }
         ShowText(*g_run_machine, out.str());
-        g_run_machine->SetClicksPressKeys(true);
+        platform::SetPageClicksPressKeys(true);
         platform::ReadKey();
         platform::Install(nullptr);
         g_run_machine.reset();

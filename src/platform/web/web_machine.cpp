@@ -150,8 +150,12 @@ class PageMachine final : public WebMachine {
 
 }  // namespace
 
-std::unique_ptr<WebMachine> CreateWebMachine(const MachineOptions& options) {
+std::unique_ptr<Machine> CreateWebMachine(const MachineOptions& options) {
     return std::make_unique<PageMachine>(options);
+}
+
+void SetPageClicksPressKeys(bool on) {
+    if (g_page_machine) g_page_machine->SetClicksPressKeys(on);
 }
 
 std::string PageQuery() {

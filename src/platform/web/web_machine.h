@@ -25,7 +25,11 @@ class WebMachine : public RealTimeMachine {
 };
 
 // The machine of the page's canvas (the element with id "canvas"). One at a time.
-std::unique_ptr<WebMachine> CreateWebMachine(const MachineOptions& options);
+std::unique_ptr<Machine> CreateWebMachine(const MachineOptions& options);
+
+// Pointer presses of the mouse count as a key press (Enter) on the page's machine while this
+// is on (WebMachine::SetClicksPressKeys).
+void SetPageClicksPressKeys(bool on);
 
 // The query of the page's address ("?Mirror=4&..."), or an empty text.
 std::string PageQuery();
