@@ -435,19 +435,21 @@ std::vector<std::string> WaitForLines(ProgramRun& run, const std::string& start,
     return found;
 }
 
-TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForTheProgram) {
-    const platform::ShownPicture field = FieldOfPattern(kPattern);
-    // A home of the test's own whose pictures folder, as xdg-user-dir reads it, is "Pics".
-    const std::string home = TemporaryPath("home");
+// A home of the test's own whose pictures folder, as xdg-user-dir reads it, is "Pics".
+void MakeHomeWithPicturesFolder(const std::string& home) {
     for (const std::string& folder : {home, home + "/.config", home + "/Pics"}) {
         ASSERT_TRUE(::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) << folder;
     }
-    {
-        std::FILE* dirs = std::fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
-        ASSERT_NE(dirs, nullptr);
-        std::fputs("XDG_PICTURES_DIR=\"$HOME/Pics\"\n", dirs);
-        std::fclose(dirs);
-    }
+    std::FILE* dirs = std::fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
+    ASSERT_NE(dirs, nullptr);
+    std::fputs("XDG_PICTURES_DIR=\"$HOME/Pics\"\n", dirs);
+    std::fclose(dirs);
+}
+
+TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForTheProgram) {
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    const std::string home = TemporaryPath("home");
+    ASSERT_NO_FATAL_FAILURE(MakeHomeWithPicturesFolder(home));
     std::optional<ProgramRun> run;
     ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "7", "Mirror:9", kPattern},
                                          {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}}));
@@ -510,15 +512,7 @@ TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForThe
 TEST_F(WindowTest, CtrlSSavesThePictureAndCtrlShiftSRecordsAndNeitherIsAKey) {
     const platform::ShownPicture field = FieldOfPattern(kPattern);
     const std::string home = TemporaryPath("ctrl-s-home");
-    for (const std::string& folder : {home, home + "/.config", home + "/Pics"}) {
-        ASSERT_TRUE(::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) << folder;
-    }
-    {
-        std::FILE* dirs = std::fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
-        ASSERT_NE(dirs, nullptr);
-        std::fputs("XDG_PICTURES_DIR=\"$HOME/Pics\"\n", dirs);
-        std::fclose(dirs);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeHomeWithPicturesFolder(home));
     std::optional<ProgramRun> run;
     ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "7", "Mirror:9", kPattern},
                                          {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}}));
