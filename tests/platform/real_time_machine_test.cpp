@@ -220,20 +220,22 @@ TEST_F(RealTimeMachineTest, TheFrameLogCountsTheFramesMadeAndShown) {
             machine->FrameShown();
         }
     }
-    std::ifstream in(log);
     std::set<unsigned long> shown;
     std::string last;
-    for (std::string line; std::getline(in, line);) {
-        last = line;
-        long long done = 0, asked = 0, refresh = 0;
-        unsigned long frames = 0;
-        if (std::sscanf(line.c_str(), "%lld %lu %lld %lld", &done, &frames, &asked, &refresh) ==
-            4) {
-            EXPECT_LE(refresh, asked);
-            EXPECT_LE(asked, done);
-            shown.insert(frames);
+    {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            last = line;
+            long long done = 0, asked = 0, refresh = 0;
+            unsigned long frames = 0;
+            if (std::sscanf(line.c_str(), "%lld %lu %lld %lld", &done, &frames, &asked, &refresh) ==
+                4) {
+                EXPECT_LE(refresh, asked);
+                EXPECT_LE(asked, done);
+                shown.insert(frames);
+            }
         }
-    }
+    }  // closed before it is removed: Windows removes no open file
     std::filesystem::remove(log);
     EXPECT_EQ(last, "made 10");
     // 30 frames a second on 60 refreshes: every frame is on the screen for two refreshes.
