@@ -52,6 +52,7 @@ class VirtualDisplayMachine final : public RealTimeMachine {
     };
     std::vector<Presented> presents;
     using RealTimeMachine::Clock;
+    using RealTimeMachine::SetRefreshRate;
     int opened = 0;
     int switched = 0;
     bool close_window_at_next_events = false;
@@ -201,6 +202,24 @@ TEST_F(RealTimeMachineTest, WaitsTakeTheirTimeAndReturnAtARefresh) {
     EXPECT_EQ(machine->ClockMicroseconds(),
               static_cast<std::uint64_t>(
                   std::chrono::duration_cast<microseconds>(g_now.time_since_epoch()).count()));
+}
+
+// A display that says its rate anew (the window went to another monitor) refreshes at the new
+// rate from then on, and the refresh in progress takes no second picture.
+TEST_F(RealTimeMachineTest, ANewRefreshRateTakesOverFromTheRefreshInProgress) {
+    auto machine = Make(60);
+    machine->SetGraphicsMode();
+    machine->WaitRetrace();
+    ASSERT_EQ(machine->presents.size(), 1u);
+    machine->SetRefreshRate(30);
+    machine->Picture()[0] = 5;
+    const SteadyTime changed = g_now;
+    machine->Pause(0);  // serves at once: the refresh in progress showed a picture already
+    EXPECT_EQ(machine->presents.size(), 1u);
+    machine->WaitRetrace();
+    EXPECT_EQ(g_now - changed, std::chrono::nanoseconds(33333333));
+    ASSERT_EQ(machine->presents.size(), 2u);
+    EXPECT_EQ(machine->presents.back().first_byte, 5);
 }
 
 // The frame log: one line a refresh that showed a picture, the frames finished by then second,

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 
 #include "platform/presentation.h"
 #include "platform/web/web_canvas_presenter.h"
