@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "export/encoder_thread.h"
 #include "export/gif_decode.h"
-#include "export/gif_recorder.h"
 
 namespace cs {
 namespace {
@@ -40,7 +40,7 @@ platform::Registers TestRegisters(int seed) {
     return registers;
 }
 
-GifByteSink IntoString(std::string& bytes) {
+ByteSink IntoString(std::string& bytes) {
     return [&bytes](const std::uint8_t* data, std::size_t count) {
         bytes.append(reinterpret_cast<const char*>(data), count);
         return true;
@@ -142,9 +142,9 @@ TEST(GifWriterTest, AFailedWriteStopsTheWriterAndSaysSo) {
     EXPECT_LE(bytes.size(), 1000u);
 }
 
-TEST(GifRecorderTest, RecordsTheShownFramesWithTheirTimingAndNothingMore) {
+TEST(GifEncoderThreadTest, RecordsTheShownFramesWithTheirTimingAndNothingMore) {
     std::string bytes;
-    GifRecorder recorder(IntoString(bytes), {});
+    EncoderThread recorder(MakeGifEncoder(IntoString(bytes), GifShape::Exact()), {});
     // 30 a second: 0, 3.33, 6.67 -> 0, 3, 7; the end after the third frame's 3.33 -> 10.
     for (int f = 0; f < 3; ++f) {
         recorder.FrameShown(TestPicture(f).data(), TestRegisters(f),
@@ -166,9 +166,9 @@ TEST(GifRecorderTest, RecordsTheShownFramesWithTheirTimingAndNothingMore) {
     EXPECT_EQ(recorder.FramesWritten(), 3u);
 }
 
-TEST(GifRecorderTest, AFrameThatFollowsAtOnceTakesThePlaceOfTheOneBefore) {
+TEST(GifEncoderThreadTest, AFrameThatFollowsAtOnceTakesThePlaceOfTheOneBefore) {
     std::string bytes;
-    GifRecorder recorder(IntoString(bytes), {});
+    EncoderThread recorder(MakeGifEncoder(IntoString(bytes), GifShape::Exact()), {});
     // The pacer shows the second frame right after the first: the first was never seen.
     recorder.FrameShown(TestPicture(0).data(), TestRegisters(0), 0);
     recorder.FrameShown(TestPicture(1).data(), TestRegisters(1), 2000);
@@ -185,9 +185,9 @@ TEST(GifRecorderTest, AFrameThatFollowsAtOnceTakesThePlaceOfTheOneBefore) {
     EXPECT_EQ(gif.frames[1].delay, 3);
 }
 
-TEST(GifRecorderTest, AFrameLongerThanOneDelayIsRepeated) {
+TEST(GifEncoderThreadTest, AFrameLongerThanOneDelayIsRepeated) {
     std::string bytes;
-    GifRecorder recorder(IntoString(bytes), {});
+    EncoderThread recorder(MakeGifEncoder(IntoString(bytes), GifShape::Exact()), {});
     // Ten minutes and five seconds, then 2 hundredths: 60,500 hundredths.
     recorder.FrameShown(TestPicture(0).data(), TestRegisters(0), 0);
     recorder.FrameShown(TestPicture(1).data(), TestRegisters(1), 605000000);
@@ -198,7 +198,7 @@ TEST(GifRecorderTest, AFrameLongerThanOneDelayIsRepeated) {
     EXPECT_EQ(gif.frames[0].delay, 60500);
     // 700 seconds: 70,000 hundredths, more than one frame can carry.
     bytes.clear();
-    GifRecorder longer(IntoString(bytes), {});
+    EncoderThread longer(MakeGifEncoder(IntoString(bytes), GifShape::Exact()), {});
     longer.FrameShown(TestPicture(0).data(), TestRegisters(0), 0);
     longer.FrameShown(TestPicture(1).data(), TestRegisters(1), 700000000);
     ASSERT_TRUE(longer.Finish(700000000));
@@ -218,19 +218,20 @@ TEST(GifRecorderTest, AFrameLongerThanOneDelayIsRepeated) {
     }
 }
 
-TEST(GifRecorderTest, BehindASlowDiskAWindowDropsFramesAndKeepsTheTime) {
+TEST(GifEncoderThreadTest, BehindASlowDiskAWindowDropsFramesAndKeepsTheTime) {
     std::string bytes;
-    GifRecorderOptions options;
+    EncoderThreadOptions options;
     options.wait_when_behind = false;
     options.queue_frames = 2;
     // Every block giflib hands over takes a millisecond: a frame takes a third of a second.
-    GifRecorder recorder(
-        [&bytes](const std::uint8_t* data, std::size_t count) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            bytes.append(reinterpret_cast<const char*>(data), count);
-            return true;
-        },
-        options);
+    EncoderThread recorder(MakeGifEncoder(
+                               [&bytes](const std::uint8_t* data, std::size_t count) {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                   bytes.append(reinterpret_cast<const char*>(data), count);
+                                   return true;
+                               },
+                               GifShape::Exact()),
+                           options);
     // 50 frames at 50 a second of the display's clock, handed over at once.
     for (int f = 0; f < 50; ++f) {
         recorder.FrameShown(TestPicture(f).data(), TestRegisters(f),
@@ -247,15 +248,16 @@ TEST(GifRecorderTest, BehindASlowDiskAWindowDropsFramesAndKeepsTheTime) {
     EXPECT_EQ(gif.frames.back().indices.size(), kScreenBytes);
 }
 
-TEST(GifRecorderTest, AFullDiskEndsTheRecordingWithItsReason) {
+TEST(GifEncoderThreadTest, AFullDiskEndsTheRecordingWithItsReason) {
     std::size_t written = 0;
-    GifRecorder recorder(
-        [&written](const std::uint8_t*, std::size_t count) {
-            if (written + count > 20000) return false;
-            written += count;
-            return true;
-        },
-        {});
+    EncoderThread recorder(MakeGifEncoder(
+                               [&written](const std::uint8_t*, std::size_t count) {
+                                   if (written + count > 20000) return false;
+                                   written += count;
+                                   return true;
+                               },
+                               GifShape::Exact()),
+                           {});
     for (int f = 0; f < 20; ++f) {
         recorder.FrameShown(TestPicture(f).data(), TestRegisters(f),
                             static_cast<std::uint64_t>(f) * 20000);

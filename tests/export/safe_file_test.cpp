@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "folder_names.h"
 #include "platform/termination.h"
 #include "run_command.h"
