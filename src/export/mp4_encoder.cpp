@@ -92,9 +92,9 @@ class MemoryFile {
         if (!file || (flags & AVIO_FLAG_WRITE)) return AVERROR(EPERM);
         auto* reader = new MemoryFile::Reader{file, 0};
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBlock));
-        *io = buffer ? avio_alloc_context(buffer, kIoBlock, 0, reader, &ReadAgain, nullptr,
-                                          &SeekAgain)
-                     : nullptr;
+        *io = buffer
+                  ? avio_alloc_context(buffer, kIoBlock, 0, reader, &ReadAgain, nullptr, &SeekAgain)
+                  : nullptr;
         if (!*io) {
             av_free(buffer);
             delete reader;
