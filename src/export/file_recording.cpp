@@ -10,26 +10,6 @@ namespace {
 constexpr std::size_t kBufferBytes = 1 << 16;
 }
 
-std::string_view RecordingFormatName(RecordingFormat format) {
-    switch (format) {
-        case RecordingFormat::WebP:
-            return "webp";
-        case RecordingFormat::Mp4:
-            return "mp4";
-        case RecordingFormat::Gif:
-            break;
-    }
-    return "gif";
-}
-
-std::optional<RecordingFormat> RecordingFormatNamed(std::string_view name) {
-    for (RecordingFormat format :
-         {RecordingFormat::Gif, RecordingFormat::WebP, RecordingFormat::Mp4}) {
-        if (name == RecordingFormatName(format)) return format;
-    }
-    return std::nullopt;
-}
-
 std::unique_ptr<FrameEncoder> MakeEncoder(const RecordingOptions& options, ByteSink sink,
                                           std::string& error) {
     switch (options.format) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "export/file_recording.h"
+#include "export/recording_format.h"
 #include "platform/machine.h"
 
 namespace cs {
