@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "export/cgif_encoder.h"
 #include "export/file_recording.h"
 #include "platform/frame_capture.h"
 #include "platform/headless/headless_machine.h"
@@ -77,7 +78,8 @@ double ProcessSeconds() {
 
 // Encodes the whole clip once per iteration, on this thread (the encoder's own threads, the
 // MP4's headless four, included in the CPU time).
-void BM_Recording(benchmark::State& state, char clip, cs::RecordingFormat format, bool keep_pace) {
+void BM_Recording(benchmark::State& state, char clip, cs::RecordingFormat format, bool keep_pace,
+                  bool cgif = false) {
     const std::vector<TimedFrame>& frames = Clip(clip);
     cs::RecordingOptions options;
     options.format = format;
@@ -89,13 +91,12 @@ void BM_Recording(benchmark::State& state, char clip, cs::RecordingFormat format
         bytes = 0;
         const double start = ProcessSeconds();
         std::string error;
-        auto encoder = cs::MakeEncoder(
-            options,
-            [&bytes](const std::uint8_t*, std::size_t count) {
-                bytes += count;
-                return true;
-            },
-            error);
+        const cs::ByteSink sink = [&bytes](const std::uint8_t*, std::size_t count) {
+            bytes += count;
+            return true;
+        };
+        auto encoder = cgif ? cs::MakeCgifEncoder(sink, options.gif_shape, error)
+                            : cs::MakeEncoder(options, sink, error);
         if (!encoder) {
             state.SkipWithError(error.c_str());
             return;
@@ -127,6 +128,8 @@ void BM_Recording(benchmark::State& state, char clip, cs::RecordingFormat format
 
 using F = cs::RecordingFormat;
 BENCHMARK_CAPTURE(BM_Recording, A_gif, 'A', F::Gif, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Recording, A_gif_cgif, 'A', F::Gif, false, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Recording, A_webp_method0_window, 'A', F::WebP, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Recording, A_webp_method2_headless, 'A', F::WebP, false)
@@ -137,6 +140,8 @@ BENCHMARK_CAPTURE(BM_Recording, A_mp4_medium_headless, 'A', F::Mp4, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Recording, D_gif, 'D', F::Gif, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Recording, D_gif_cgif, 'D', F::Gif, false, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Recording, D_webp_method0_window, 'D', F::WebP, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Recording, D_webp_method2_headless, 'D', F::WebP, false)

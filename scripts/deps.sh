@@ -3,9 +3,10 @@
 # Usage: scripts/deps.sh run|test|web|windows (test includes what the Windows build needs)
 set -euo pipefail
 
-# libwebp and libavcodec are for --webp and --mp4 (a build without them says so and exits 2).
+# libwebp and libavcodec are for --webp and --mp4 (a build without them says so and exits 2);
+# cgif codes the GIF recordings (giflib where it is missing).
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
-  libwebp-dev libavcodec-dev libavformat-dev libswscale-dev
+  libwebp-dev libavcodec-dev libavformat-dev libswscale-dev libcgif-dev
   console-setup-linux)
 # The page in the browser: emscripten and a native g++ with zlib for the font; its tests run
 # the WebAssembly under node and the page in a headless Chromium driven by puppeteer-core.

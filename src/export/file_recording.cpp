@@ -1,5 +1,6 @@
 #include "export/file_recording.h"
 
+#include "export/cgif_encoder.h"
 #include "export/mp4_encoder.h"
 #include "export/webp_encoder.h"
 #include "platform/services.h"
@@ -22,7 +23,11 @@ std::unique_ptr<FrameEncoder> MakeEncoder(const RecordingOptions& options, ByteS
         case RecordingFormat::Gif:
             break;
     }
+#if CHROMASWIRLER_GIF_CGIF
+    return MakeCgifEncoder(std::move(sink), options.gif_shape, error);
+#else
     return MakeGifEncoder(std::move(sink), options.gif_shape);
+#endif
 }
 
 FileRecording::~FileRecording() {

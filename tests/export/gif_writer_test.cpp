@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "export/cgif_encoder.h"
 #include "export/encoder_thread.h"
 #include "export/gif_decode.h"
 
@@ -265,6 +266,79 @@ TEST(GifEncoderThreadTest, AFullDiskEndsTheRecordingWithItsReason) {
     EXPECT_FALSE(recorder.Finish(400000));
     EXPECT_TRUE(recorder.Failed());
     EXPECT_FALSE(recorder.Error().empty());
+    EXPECT_LE(written, 20000u);
+}
+
+// The recordings' second coder: the same frames through cgif decode to the very pictures,
+// colour tables and delays of giflib's file, in both shapes, with a repeated frame and a
+// delay too long for one frame among them.
+TEST(CgifEncoderTest, DecodesToTheSameFramesAsGiflib) {
+    if (!CgifAvailable()) GTEST_SKIP() << "this build has no cgif";
+    struct Frame {
+        int picture;
+        int registers;
+        std::uint64_t from;
+        std::uint64_t to;
+    };
+    const std::vector<Frame> frames = {
+        {0, 0, 0, 3}, {1, 1, 3, 7}, {1, 1, 7, 9}, {1, 2, 9, 11}, {2, 2, 11, 70011}};
+    for (const GifShape shape : {GifShape::Exact(), GifShape::FourThree(2)}) {
+        SCOPED_TRACE(shape.width);
+        std::string from_giflib;
+        std::string from_cgif;
+        std::string error;
+        auto giflib = MakeGifEncoder(IntoString(from_giflib), shape);
+        auto cgif = MakeCgifEncoder(IntoString(from_cgif), shape, error);
+        ASSERT_TRUE(cgif) << error;
+        for (FrameEncoder* encoder : {giflib.get(), cgif.get()}) {
+            ASSERT_TRUE(encoder->Begin());
+            for (const Frame& f : frames) {
+                ASSERT_TRUE(encoder->AddFrame(TestPicture(f.picture).data(),
+                                              TestRegisters(f.registers), f.from, f.to));
+            }
+            ASSERT_TRUE(encoder->Finish());
+        }
+        EXPECT_EQ(cgif->FramesWritten(), giflib->FramesWritten());
+        const DecodedGif expected = DecodeGif(from_giflib);
+        const DecodedGif decoded = DecodeGif(from_cgif);
+        ASSERT_TRUE(expected.ok) << expected.error;
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.width, shape.width);
+        EXPECT_EQ(decoded.height, shape.height);
+        EXPECT_TRUE(decoded.loops_forever);
+        EXPECT_FALSE(decoded.has_global_colours);
+        // 70,000 hundredths are split into two frames: six in all.
+        ASSERT_EQ(decoded.frames.size(), 6u);
+        ASSERT_EQ(decoded.frames.size(), expected.frames.size());
+        for (std::size_t i = 0; i < decoded.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(decoded.frames[i].indices, expected.frames[i].indices);
+            EXPECT_EQ(decoded.frames[i].colours, expected.frames[i].colours);
+            EXPECT_EQ(decoded.frames[i].delay, expected.frames[i].delay);
+        }
+    }
+}
+
+// A full disk stops cgif's file too, with a reason.
+TEST(CgifEncoderTest, AFailedWriteEndsTheFileWithAReason) {
+    if (!CgifAvailable()) GTEST_SKIP() << "this build has no cgif";
+    std::size_t written = 0;
+    std::string error;
+    auto cgif = MakeCgifEncoder(
+        [&written](const std::uint8_t*, std::size_t count) {
+            if (written + count > 20000) return false;
+            written += count;
+            return true;
+        },
+        GifShape::Exact(), error);
+    ASSERT_TRUE(cgif) << error;
+    bool ok = cgif->Begin();
+    for (int f = 0; f < 10 && ok; ++f) {
+        ok = cgif->AddFrame(TestPicture(f).data(), TestRegisters(f), 2 * f, 2 * f + 2);
+    }
+    ok = ok && cgif->Finish();
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(cgif->Error().empty());
     EXPECT_LE(written, 20000u);
 }
 
