@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -310,7 +311,10 @@ TEST_F(RecordingFaultTest, AnUnwritableFolderStopsTheRunBeforeAnyGraphics) {
                                              format + " " + path);
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "chromaswirler: cannot write " + path + ": Read-only file system\n");
+        // One line that names the file and the reason (the safe file words the rest).
+        EXPECT_EQ(run.err.rfind("chromaswirler: cannot write " + path + ": ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Read-only file system"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }
 
