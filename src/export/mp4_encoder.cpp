@@ -16,6 +16,7 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace cs {
@@ -157,8 +158,10 @@ class Mp4Encoder final : public FrameEncoder {
 
     bool Begin() override {
         // The libraries' own lines (the encoder's statistics, warnings) would go to stderr,
-        // where the program says only its own; a failure comes back as an error code.
-        av_log_set_level(AV_LOG_QUIET);
+        // where the program says only its own; a failure comes back as an error code. Set
+        // once: two recordings may start their encoders at the same time.
+        static std::once_flag quiet;
+        std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
         const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
         if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
         if (!codec) return Fail("this libavcodec has no H.264 encoder");
