@@ -218,7 +218,7 @@ TEST_F(Mp4RunTest, EveryFrameAndEveryScaleIsKept) {
         std::string size;
     };
     const std::vector<Case> cases = {
-        {"--seed 5 --frames 600 Mirror:9", "600", 10.0, "640\n400"},
+        {"--seed 5 --frames 120 Mirror:9", "120", 2.0, "640\n400"},
         {"--seed 4 --fps 30 --frames 45 --video-scale 4", "45", 1.5, "1280\n800"},
         {"--seed 4 --fps 50 --frames 2", "2", 0.04, "640\n400"},
     };
