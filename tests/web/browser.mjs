@@ -1,5 +1,6 @@
-// The page served from a folder on 127.0.0.1 and a headless Chromium to look at it: shared by
-// the page's tests, its benchmark and the README's screenshot.
+// The page served from a folder on 127.0.0.1 and a headless browser to look at it (Debian's
+// Chromium, or its Firefox ESR over WebDriver BiDi): shared by the page's tests, its benchmark
+// and the README's screenshot.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -37,4 +38,27 @@ export async function launchChromium() {
     fs.rmSync(profile, {recursive: true, force: true});
   };
   return {browser, close};
+}
+
+// Debian's Firefox ESR, headless, driven over WebDriver BiDi, with a fresh profile (puppeteer
+// makes and removes it) and nothing that reaches out to the network.
+export async function launchFirefox() {
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+    extraPrefsFirefox: {'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false,
+                        'datareporting.policy.dataSubmissionEnabled': false,
+                        'toolkit.telemetry.enabled': false,
+                        'network.captive-portal-service.enabled': false}});
+  return {browser, close: () => browser.close()};
+}
+
+// The engine named by $ENGINE ("chromium", the default, or "firefox").
+export function engineName() {
+  const name = process.env.ENGINE || 'chromium';
+  if (name !== 'chromium' && name !== 'firefox') throw new Error(`no such engine: ${name}`);
+  return name;
+}
+
+export function launchEngine(name = engineName()) {
+  return name === 'firefox' ? launchFirefox() : launchChromium();
 }

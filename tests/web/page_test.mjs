@@ -13,7 +13,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {launchChromium, serveFolder} from './browser.mjs';
+import {engineName, launchEngine, serveFolder} from './browser.mjs';
 
 const site = process.env.SITE;
 const nativeDigests = fs.readFileSync(process.env.NATIVE_DIGESTS, 'utf8');
@@ -26,7 +26,7 @@ let closeBrowser;
 
 before(async () => {
   ({server, origin} = await serveFolder(site));
-  ({browser, close: closeBrowser} = await launchChromium());
+  ({browser, close: closeBrowser} = await launchEngine());
 });
 
 after(async () => {
@@ -45,6 +45,12 @@ async function open(query, viewport = {width: 640, height: 480}) {
   return page;
 }
 
+// Two presses in one go: Firefox's remote protocol makes one press of a click that asks for a
+// click count of two, and two clicks sent one by one come too far apart to be a double click.
+async function doubleClick(page, x, y) {
+  await page.mouse.click(x, y, {count: 2});
+}
+
 const canvasWidth = (page) => page.evaluate(() => document.getElementById('canvas').width);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -52,13 +58,22 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // moment: the program is asleep in between, as it always is while the page's scripts run.
 async function savedPictureAndCanvas(page) {
   return page.evaluate(() => {
+    // Bytes travel as base64: a plain array of a million numbers takes Firefox's remote
+    // protocol tens of seconds.
+    const base64 = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    };
     let png = null;
-    Module.onPictureSaved = (bytes) => { png = Array.from(bytes); };
+    Module.onPictureSaved = (bytes) => { png = base64(bytes); };
     Module._chromaswirler_save_picture();
     const canvas = document.getElementById('canvas');
     const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    return {png, rgba: Array.from(rgba), width: canvas.width, height: canvas.height};
-  });
+    return {png, rgba: base64(rgba), width: canvas.width, height: canvas.height};
+  }).then((r) => ({...r, png: Buffer.from(r.png, 'base64'),
+                   rgba: [...Buffer.from(r.rgba, 'base64')]}));
 }
 
 // Reads an 8-bit indexed PNG: the page's encoding (filter 0 on every row) or the native
@@ -181,7 +196,7 @@ test('O and P open their screens and the space bar returns to the display', asyn
     await page.waitForFunction(() => document.getElementById('canvas').width === 640,
                                {timeout: 5000});
     assert.equal(await page.evaluate(() => document.getElementById('canvas').height), 400);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await page.waitForFunction(() => document.getElementById('canvas').width === 320,
                                {timeout: 5000});
   }
@@ -253,7 +268,7 @@ test('a hidden page draws nothing and goes on when shown again', async () => {
 test('the space bar ends the run with the end text, and a key starts a new one', async () => {
   const page = await open('?seed=6&Quotes=Off');
   await page.waitForFunction(() => document.getElementById('canvas').width === 320);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await page.waitForFunction(() => document.getElementById('messages').textContent !== '',
                              {timeout: 5000});
   assert.equal(await page.evaluate(() => document.getElementById('messages').textContent),
@@ -294,7 +309,7 @@ test('F and a double click switch full screen, and F is no key of the program', 
   await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 2000});
   await page.keyboard.press('KeyF');
   await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 2000});
-  await page.mouse.click(320, 240, {clickCount: 2});
+  await doubleClick(page, 320, 240);
   await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 2000});
   assert.equal(await fullScreen(), true);
   // Two seconds, two frames later, still pattern 27: neither F nor the clicks went on.
