@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page with Debian's emscripten into build-web/site/ (index.html, the program's JS
-# and WebAssembly: one static folder for any web host), and the arithmetic digests program
+# and WebAssembly, the manifest, icons and service worker that make it installable and work
+# offline: one static folder for any web host), and the arithmetic digests program
 # (build-web/arithmetic_digests.js) that the web tests run under node.
 # Usage: scripts/web.sh [--serve PORT]   (--serve then serves the page on 127.0.0.1:PORT)
 set -euo pipefail
@@ -53,7 +54,15 @@ page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
       -sENVIRONMENT=web -sEXIT_RUNTIME=0)
 em++ "${flags[@]}" "${page[@]}" "${objects[@]}" "$out/obj/src_main_web.cpp.o" \
   -o "$out/site/chromaswirler.js"
-cp src/platform/web/index.html "$out/site/index.html"
+cp src/platform/web/index.html src/platform/web/manifest.webmanifest "$out/site/"
+# The installed page's icons are the program's own.
+for size in 48 128 256; do
+  cp "data/icons/hicolor/${size}x${size}/apps/chromaswirler.png" "$out/site/icon-$size.png"
+done
+# The service worker's cache is named by the build: a digest of every file it keeps.
+build=$(cat "$out"/site/{index.html,chromaswirler.js,chromaswirler.wasm,manifest.webmanifest} |
+        sha256sum | cut -c1-16)
+sed "s/@BUILD@/$build/" src/platform/web/service-worker.js >"$out/site/service-worker.js"
 echo "built $out/site ($(du -cb "$out"/site/* | tail -1 | cut -f1) bytes)"
 
 em++ "${flags[@]}" -O2 -sEXIT_RUNTIME=1 "${objects[@]}" tests/web/arithmetic_digests.cpp \
