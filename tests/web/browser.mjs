@@ -62,3 +62,36 @@ export function engineName() {
 export function launchEngine(name = engineName()) {
   return name === 'firefox' ? launchFirefox() : launchChromium();
 }
+
+// Serves `folder` from node on a free port of 127.0.0.1, with the faults a visitor meets:
+// `missing` names files answered with 404, `slow` maps names to milliseconds they are held
+// back. Returns {origin, close, requests} (requests: the names asked for, in order).
+import http from 'node:http';
+export async function serveWithFaults(folder, {missing = [], slow = {}} = {}) {
+  const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
+                 '.wasm': 'application/wasm', '.png': 'image/png',
+                 '.webmanifest': 'application/manifest+json'};
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+    if (name === '') name = 'index.html';
+    requests.push(name);
+    const file = path.join(folder, name);
+    if (missing.includes(name) || name.includes('..') || !fs.existsSync(file)) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    const send = () => {
+      response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream',
+                               'Cache-Control': 'no-cache'});
+      response.end(fs.readFileSync(file));
+    };
+    if (slow[name]) setTimeout(send, slow[name]); else send();
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const close = () => new Promise((resolve) => {
+    server.closeAllConnections();
+    server.close(resolve);
+  });
+  return {origin: `http://127.0.0.1:${server.address().port}`, close, requests};
+}

@@ -13,7 +13,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {engineName, launchEngine, serveFolder} from './browser.mjs';
+import {engineName, launchEngine, serveFolder, serveWithFaults} from './browser.mjs';
 
 const site = process.env.SITE;
 const nativeDigests = fs.readFileSync(process.env.NATIVE_DIGESTS, 'utf8');
@@ -277,6 +277,10 @@ test('the space bar ends the run with the end text, and a key starts a new one',
   await page.keyboard.press('KeyQ');
   await page.waitForFunction(() => document.getElementById('canvas').width === 320,
                              {timeout: 5000});
+  // The screen-reader text follows: the end text is gone with the new run.
+  await page.waitForFunction(
+      () => document.getElementById('messages').textContent.startsWith('Animated colour patterns'),
+      {timeout: 2000});
   await page.close();
 });
 
@@ -336,5 +340,297 @@ test('a tap shows the next pattern', async () => {
   }
   assert.notEqual(digest, nativeDigestOf(27));
   assert.match(nativeDigests, new RegExp(`^pattern \\d+ ${digest}$`, 'm'));  // a whole field
+  await page.close();
+});
+
+// ---- What a visitor meets before the first picture, when the page cannot run, and on a phone.
+
+async function openPlain(url, {viewport = {width: 640, height: 480}, setup} = {}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.setViewport(viewport);
+  if (setup) await setup(page);
+  await page.goto(url);
+  return page;
+}
+
+const shownText = (page, id) => page.evaluate((id) => {
+  const element = document.getElementById(id);
+  return element.hidden ? '' : element.textContent;
+}, id);
+
+test('"Loading…" stands over the canvas until the first picture, and goes with it', async () => {
+  const server = await serveWithFaults(site, {slow: {'chromaswirler.wasm': 1500}});
+  const page = await openPlain(`${server.origin}/?seed=1&Timer=59`);
+  assert.equal(await page.evaluate(() => Module.picturesDrawn), 0);
+  assert.equal(await shownText(page, 'loading'), 'Loading…');
+  await page.waitForFunction(() => Module.picturesDrawn > 0, {timeout: 20000});
+  await page.waitForFunction(() => document.getElementById('loading').hidden, {timeout: 2000});
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  await server.close();
+});
+
+for (const [what, faults, setup, words] of [
+  ['a missing chromaswirler.wasm', {missing: ['chromaswirler.wasm']}, null,
+   /could not be loaded.*chromaswirler\.wasm.*reload the page/s],
+  ['a missing chromaswirler.js', {missing: ['chromaswirler.js']}, null,
+   /could not be loaded.*chromaswirler\.js.*reload the page/s],
+  ['a browser without WebAssembly', {},
+   (page) => page.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
+   /cannot run the page.*WebAssembly is missing or switched off/s],
+]) {
+  test(`${what} is said in the page, with what to do`, async () => {
+    const server = await serveWithFaults(site, faults);
+    const page = await openPlain(`${server.origin}/?seed=1`, {setup});
+    await page.waitForFunction(() => !document.getElementById('failure').hidden, {timeout: 20000});
+    assert.match(await shownText(page, 'failure'), words);
+    assert.equal(await shownText(page, 'loading'), '');
+    assert.equal(await page.evaluate(() => Module.picturesDrawn), 0);
+    // Without WebAssembly the program is not even fetched.
+    if (setup) assert.ok(!server.requests.includes('chromaswirler.js'), server.requests.join());
+    await page.close();
+    await server.close();
+  });
+}
+
+test('the page opened from the disk runs, or says to open it through a web server', async () => {
+  const page = await openPlain(`file://${path.resolve(site, 'index.html')}?seed=1&Timer=59`);
+  await page.waitForFunction(
+      () => Module.picturesDrawn > 0 || !document.getElementById('failure').hidden,
+      {timeout: 20000});
+  if (engineName() === 'chromium') {
+    // Chromium loads no program file beside a page from the disk.
+    assert.match(await shownText(page, 'failure'), /from the disk.*through a web server.*http\.server/s);
+  } else {
+    assert.equal(await shownText(page, 'failure'), '');  // Firefox runs it from the disk
+    assert.ok(await page.evaluate(() => Module.picturesDrawn > 0));
+  }
+  await page.close();
+});
+
+test('a tap, Ctrl+S and a resize before the program is ready are applied once it is',
+     async () => {
+  const server = await serveWithFaults(site, {slow: {'chromaswirler.wasm': 1500}});
+  const page = await openPlain(`${server.origin}/?Mirror=9&Static=0&Pattern=27&Timer=59&fps=1&seed=9`,
+                               {viewport: {width: 640, height: 480, hasTouch: true}});
+  await page.evaluate(() => {
+    window.saved = [];
+    Module.onPictureSaved = (png, name) => window.saved.push([png.length, name]);
+  });
+  assert.equal(await page.evaluate(() => Module.pageReady), false);
+  await page.touchscreen.tap(320, 240);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyS');
+  await page.keyboard.up('Control');
+  await page.setViewport({width: 1000, height: 500, hasTouch: true});
+  await sleep(400);  // past the wait for a second tap
+  assert.equal(await page.evaluate(() => Module.pageReady), false);
+  await page.waitForFunction(() => Module.pageReady && window.saved.length > 0, {timeout: 20000});
+  const [[size, name]] = await page.evaluate(() => window.saved);
+  assert.ok(size > 100);
+  // Named by the local time, as a window's screenshot is.
+  const m = /^chromaswirler-(\d{4})(\d\d)(\d\d)-(\d\d)(\d\d)(\d\d)\.png$/.exec(name);
+  assert.ok(m, name);
+  const named = new Date(+m[1], m[2] - 1, +m[3], +m[4], +m[5], +m[6]);
+  assert.ok(Math.abs(Date.now() - named) < 60000, `${name} is not the local time`);
+  // The layout of the window as it was when the program became ready.
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  });
+  [166, 0, 667, 500].forEach((v, i) => assert.ok(Math.abs(rect[i] - v) <= 0.5, `${rect}`));
+  // The tap ends the first pattern after its first frame.
+  let digest = nativeDigestOf(27);
+  for (let i = 0; i < 30 && digest === nativeDigestOf(27); ++i) {
+    await sleep(250);
+    digest = await shownFieldDigest(page);
+  }
+  assert.notEqual(digest, nativeDigestOf(27));
+  assert.match(nativeDigests, new RegExp(`^pattern \\d+ ${digest}$`, 'm'));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  await server.close();
+});
+
+for (const [query, messages, help] of [
+  ['?Mirror=0&Res=Huge', ['The mirrors value is incorrect', 'The res value is incorect'],
+   ['Mirror=N: mirror mode, 1 to 9 (default 1)', 'Res=WORD: High, Medium or Low (default High)']],
+  ['?seed=abc&Delay=5&Delay=300&fps=2000',
+   ['seed must be a whole number from 0 to 18446744073709551615',
+    'fps must be a whole number from 0 to 1000 (0 = as fast as it goes)',
+    'The delay value is incorrect'],
+   ['Delay=N: pause before each drawn line, 0 to 255 ms (default 0)']],
+]) {
+  test(`wrong settings (${query}) say what they take and lead to the defaults`, async () => {
+    for (const leave of ['Enter', 'click']) {
+      const page = await openPlain(`${origin}/${query}`);
+      await page.waitForFunction(() => !document.getElementById('settings-error').hidden,
+                                 {timeout: 20000});
+      const shown = await page.evaluate(() => {
+        const box = document.getElementById('settings-error');
+        return {messages: box.querySelector('.messages').textContent,
+                help: [...box.querySelectorAll('.help li')].map((li) => li.textContent),
+                link: box.querySelector('a').href,
+                focused: document.activeElement === box.querySelector('a')};
+      });
+      assert.equal(shown.messages, messages.join('\n'));
+      assert.deepEqual(shown.help, help);
+      assert.equal(shown.link, `${origin}/`);
+      assert.equal(shown.focused, true);
+      assert.equal(await canvasWidth(page), 640);  // the text screen of the messages
+      if (leave === 'Enter') await page.keyboard.press('Enter');
+      else await page.click('#settings-error a');
+      await page.waitForFunction(() => location.search === '' && window.Module &&
+                                       document.getElementById('canvas').width === 320,
+                                 {timeout: 20000});
+      assert.equal(await shownText(page, 'settings-error'), '');
+      await page.close();
+    }
+  });
+}
+
+test('touch: a double tap is full screen only; a long press opens O, P and the end', async () => {
+  const page = await openPlain(`${origin}/?Mirror=9&Static=0&Pattern=27&Timer=59&fps=1&seed=10&Quotes=Off`,
+                               {viewport: {width: 640, height: 480, hasTouch: true, isMobile: true}});
+  for (const selector of ['html', 'body']) {
+    assert.deepEqual(await page.$eval(selector, (e) => {
+      const style = getComputedStyle(e);
+      return [style.overscrollBehaviorY, style.touchAction];
+    }), ['none', 'none'], selector);
+  }
+  await page.waitForFunction(() => Module.firstGraphicsAt, {timeout: 20000});
+  await sleep(1200);
+  assert.equal(await shownFieldDigest(page), nativeDigestOf(27));
+  await page.touchscreen.tap(320, 240);
+  await page.touchscreen.tap(320, 240);
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 2000});
+  await sleep(2200);  // two frames: a tap would have shown the next pattern by now
+  assert.equal(await shownFieldDigest(page), nativeDigestOf(27));
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 2000});
+
+  const longPress = async () => {
+    await page.touchscreen.touchStart(320, 240);
+    await sleep(900);
+    await page.touchscreen.touchEnd();
+    await page.waitForFunction(() => !document.getElementById('touch-menu').hidden,
+                               {timeout: 2000});
+  };
+  const choose = async (key) => {
+    const box = await (await page.$(`#touch-menu button[data-key="${key}"]`)).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  await longPress();
+  await sleep(1200);
+  assert.equal(await shownFieldDigest(page), nativeDigestOf(27));  // no tap either
+  await choose('o');
+  await page.waitForFunction(() => document.getElementById('canvas').width === 640,
+                             {timeout: 5000});
+  assert.equal(await shownText(page, 'touch-menu'), '');
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => document.getElementById('canvas').width === 320,
+                             {timeout: 5000});
+  await longPress();
+  await choose('p');
+  await page.waitForFunction(() => document.getElementById('canvas').width === 640,
+                             {timeout: 5000});
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => document.getElementById('canvas').width === 320,
+                             {timeout: 5000});
+  await longPress();
+  await choose(' ');
+  await page.waitForFunction(
+      () => document.getElementById('messages').textContent === 'Chromaswirler v5\n\n',
+      {timeout: 5000});
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a first picture drawn slowly has a line at the foot of the window until it is whole',
+     async () => {
+  const page = await openPlain(`${origin}/?Delay=15&Timer=59&seed=11`);
+  await page.waitForFunction(() => !document.getElementById('drawing').hidden, {timeout: 20000});
+  assert.equal(await page.evaluate(() => Module._chromaswirler_frames_shown()), 0);
+  const line = await page.$eval('#drawing', (e) => {
+    const r = e.getBoundingClientRect();
+    return {text: e.textContent, bottom: r.bottom, height: r.height};
+  });
+  assert.match(line.text, /^Drawing the first picture line by line/);
+  assert.ok(Math.abs(line.bottom - 480) < 0.5, `${line.bottom}`);
+  assert.ok(line.height < 24, `${line.height}`);
+  await page.waitForFunction(() => document.getElementById('drawing').hidden, {timeout: 30000});
+  assert.ok(await page.evaluate(() => Module._chromaswirler_frames_shown()) > 0);
+  await page.close();
+});
+
+test('a page at the usual speed shows no drawing line', async () => {
+  const page = await openPlain(`${origin}/?Timer=59&seed=11`);
+  await page.waitForFunction(() => Module.firstGraphicsAt, {timeout: 20000});
+  await sleep(2000);
+  assert.equal(await shownText(page, 'drawing'), '');
+  await page.close();
+});
+
+test('after one visit the page opens without a network, from its service worker', async () => {
+  const server = await serveWithFaults(site);
+  const page = await openPlain(`${server.origin}/?seed=12&Timer=59`);
+  await page.waitForFunction(() => Module.picturesDrawn > 0, {timeout: 20000});
+  const kept = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !navigator.serviceWorker.controller; ++i)
+      await new Promise((r) => setTimeout(r, 100));
+    const names = (await caches.keys()).filter((n) => n.startsWith('chromaswirler-'));
+    const files = names.length ? (await (await caches.open(names[0])).keys()).map((r) => r.url) : [];
+    return {names, files, controlled: !!navigator.serviceWorker.controller};
+  });
+  assert.equal(kept.controlled, true);
+  assert.equal(kept.names.length, 1);
+  assert.match(kept.names[0], /^chromaswirler-[0-9a-f]{16}$/);  // named by the build
+  for (const file of ['/', '/chromaswirler.js', '/chromaswirler.wasm', '/manifest.webmanifest'])
+    assert.ok(kept.files.includes(server.origin + file), `${file} not kept: ${kept.files}`);
+  await server.close();
+  await assert.rejects(fetch(`${server.origin}/`));  // the network is gone
+  await page.goto(`${server.origin}/?seed=13&Mirror=4&Timer=59`);
+  await page.waitForFunction(() => Module.picturesDrawn > 0 && document.getElementById('canvas').width === 320,
+                             {timeout: 20000});
+  assert.equal(await shownText(page, 'failure'), '');
+  await page.close();
+});
+
+test('the manifest names the page, its icons, full screen and black', async () => {
+  const page = await openPlain(`${origin}/?seed=14&Timer=59`);
+  await page.waitForFunction(() => Module.picturesDrawn > 0, {timeout: 20000});
+  let manifest;
+  if (engineName() === 'chromium') {
+    // As the browser itself read it.
+    const client = await page.createCDPSession();
+    const read = await client.send('Page.getAppManifest');
+    assert.deepEqual(read.errors, []);
+    assert.equal(read.url, `${origin}/manifest.webmanifest`);
+    manifest = JSON.parse(read.data);
+  } else {
+    manifest = await page.evaluate(async () =>
+        (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+  }
+  assert.equal(manifest.name, 'Chromaswirler');
+  assert.equal(manifest.display, 'fullscreen');
+  assert.equal(manifest.theme_color, '#000000');
+  assert.equal(manifest.background_color, '#000000');
+  // Each icon is the program's own picture at the size it says.
+  const native = fs.readFileSync(path.join(site, '..', '..', 'data', 'icons', 'hicolor',
+                                           '256x256', 'apps', 'chromaswirler.png'));
+  for (const icon of manifest.icons) {
+    const size = await page.evaluate(async (src) => {
+      const image = new Image();
+      image.src = src;
+      await image.decode();
+      return `${image.naturalWidth}x${image.naturalHeight}`;
+    }, icon.src);
+    assert.equal(size, icon.sizes);
+  }
+  assert.ok(fs.readFileSync(path.join(site, 'icon-256.png')).equals(native));
   await page.close();
 });
