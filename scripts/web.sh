@@ -26,8 +26,10 @@ g++ -std=c++20 -O2 -Isrc tools/psf_font_to_cpp.cpp -lz -o "$out/psf_font_to_cpp"
 # the platform layer; not the SDL and headless back ends, nor the native main and gallery.
 # -ffp-contract=off and no fast-math as in the native build: the pictures depend on every
 # rounding. -sASYNCIFY lets the program's blocking loops wait with emscripten_sleep.
+# The trigonometric tables are filled at the start rather than built into the WebAssembly
+# (50 KB that do not compress; the digests below check them against the native build's).
 flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math
-       -Isrc -I"$out/generated")
+       -DCHROMASWIRLER_TRIG_TABLES_AT_START=1 -Isrc -I"$out/generated")
 mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/platform/sdl/*' \
   ! -path 'src/platform/headless/*' ! -path 'src/platform/win32/*' \
   ! -name safe_file_win32.cpp ! -name main.cpp ! -name gallery.cpp | sort)
@@ -49,9 +51,12 @@ done
 # wait, and only those are instrumented (the library's, iostreams and all, make no call that
 # waits, directly or through a pointer): the WebAssembly is 30 % smaller than with every
 # function that makes an indirect call instrumented.
+# The page writes no files (its pictures go to the browser's downloads): without emscripten's
+# file system its JS is half as big (13 KB less gzipped). (emmalloc, 3 KB smaller than
+# dlmalloc, traps in this version at the first frames with one order of the objects.)
 page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
       '-sASYNCIFY_ADD=["main","cs::*","platform::*"]'
-      -sENVIRONMENT=web -sEXIT_RUNTIME=0)
+      -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=0)
 em++ "${flags[@]}" "${page[@]}" "${objects[@]}" "$out/obj/src_main_web.cpp.o" \
   -o "$out/site/chromaswirler.js"
 cp src/platform/web/index.html src/platform/web/manifest.webmanifest "$out/site/"
@@ -75,6 +80,7 @@ em++ "${flags[@]}" "${page[@]}" "${objects[@]}" bench/web/field_timing.cpp \
   -o "$out/bench/field_timing.js"
 printf '<!doctype html><meta charset="utf-8"><title>field timing</title>\n<script src="field_timing.js"></script>\n' \
   >"$out/bench/field_timing.html"
+cp bench/web/floor.html "$out/bench/floor.html"
 
 if [[ "${1:-}" == --serve ]]; then
   port=${2:?usage: scripts/web.sh --serve PORT}

@@ -269,7 +269,9 @@ test('the space bar ends the run with the end text, and a key starts a new one',
   const page = await open('?seed=6&Quotes=Off');
   await page.waitForFunction(() => document.getElementById('canvas').width === 320);
   await page.keyboard.press(' ');
-  await page.waitForFunction(() => document.getElementById('messages').textContent !== '',
+  // The text of the run (for screen readers) gives way to the end text.
+  await page.waitForFunction(() => document.getElementById('messages').textContent !== '' &&
+      !document.getElementById('messages').textContent.startsWith('Animated colour patterns'),
                              {timeout: 5000});
   assert.equal(await page.evaluate(() => document.getElementById('messages').textContent),
                'Chromaswirler v5\n\n');
@@ -395,6 +397,18 @@ for (const [what, faults, setup, words] of [
     await server.close();
   });
 }
+
+test('a trap of the running program is said in the page, with what to do', async () => {
+  const page = await openPlain(`${origin}/?seed=1&Timer=59`);
+  await page.waitForFunction(() => Module.picturesDrawn > 0, {timeout: 20000});
+  // As a trap in one of the program's callbacks reaches the page: from a script of the page
+  // (the protocol's own scripts' errors reach no handler of the page).
+  await page.addScriptTag({content:
+      'setTimeout(function () { throw new WebAssembly.RuntimeError("unreachable"); });'});
+  await page.waitForFunction(() => !document.getElementById('failure').hidden, {timeout: 5000});
+  assert.match(await shownText(page, 'failure'), /program stopped.*Reload the page.*unreachable/s);
+  await page.close();
+});
 
 test('the page opened from the disk runs, or says to open it through a web server', async () => {
   const page = await openPlain(`file://${path.resolve(site, 'index.html')}?seed=1&Timer=59`);

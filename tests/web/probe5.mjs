@@ -1,0 +1,10 @@
+import {launchEngine, serveFolder} from './browser.mjs';
+const {server, origin} = await serveFolder(process.env.SITE);
+const {browser, close} = await launchEngine(process.argv[2]);
+const page = await browser.newPage();
+page.on('console', (m) => console.log('console:', m.text()));
+page.on('pageerror', (e) => console.log('pageerror:', e.message));
+await page.goto(`${origin}/?seed=1&Timer=59`);
+await new Promise(r => setTimeout(r, 3000));
+console.log(await page.evaluate(() => [Module.picturesDrawn, document.getElementById('failure').textContent, document.getElementById('canvas').width]));
+await close(); server.kill();
