@@ -11,6 +11,7 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {engineName, launchEngine, serveFolder, serveWithFaults} from './browser.mjs';
@@ -540,6 +541,16 @@ test('touch: a double tap is full screen only; a long press opens O, P and the e
   await longPress();
   await sleep(1200);
   assert.equal(await shownFieldDigest(page), nativeDigestOf(27));  // no tap either
+  await choose('');  // back to the patterns, nothing pressed
+  assert.equal(await shownText(page, 'touch-menu'), '');
+  // The corner button, shown by any touch and gone a few seconds after: the menu too.
+  await page.touchscreen.tap(320, 240);
+  assert.equal(await page.$eval('#menu-button', (b) => b.classList.contains('shown')), true);
+  const corner = await (await page.$('#menu-button')).boundingBox();
+  await page.touchscreen.tap(corner.x + corner.width / 2, corner.y + corner.height / 2);
+  await page.waitForFunction(() => !document.getElementById('touch-menu').hidden, {timeout: 2000});
+  await page.waitForFunction(() => !document.getElementById('menu-button').classList.contains('shown'),
+                             {timeout: 5000});
   await choose('o');
   await page.waitForFunction(() => document.getElementById('canvas').width === 640,
                              {timeout: 5000});
@@ -612,6 +623,34 @@ test('after one visit the page opens without a network, from its service worker'
                              {timeout: 20000});
   assert.equal(await shownText(page, 'failure'), '');
   await page.close();
+});
+
+test('a new build replaces the old one\'s cache at the next visit', async () => {
+  // A copy of the site whose build mark then changes, as a new build's does.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'chromaswirler-site-'));
+  for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(folder, name));
+  const server = await serveWithFaults(folder);
+  const cacheNames = (page) => page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    return (await caches.keys()).filter((n) => n.startsWith('chromaswirler-'));
+  });
+  try {
+    const page = await openPlain(`${server.origin}/?seed=15&Timer=59`);
+    await page.waitForFunction(() => Module.picturesDrawn > 0, {timeout: 20000});
+    const [old] = await cacheNames(page);
+    assert.match(old, /^chromaswirler-[0-9a-f]{16}$/);
+    const worker = path.join(folder, 'service-worker.js');
+    fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(old, 'chromaswirler-0123456789abcdef'));
+    await page.goto(`${server.origin}/?seed=16&Timer=59`);
+    await page.waitForFunction(async () => {
+      const names = (await caches.keys()).filter((n) => n.startsWith('chromaswirler-'));
+      return names.length === 1 && names[0] === 'chromaswirler-0123456789abcdef';
+    }, {timeout: 20000, polling: 200});
+    await page.close();
+  } finally {
+    await server.close();
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
 });
 
 test('the manifest names the page, its icons, full screen and black', async () => {
