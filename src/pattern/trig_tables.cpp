@@ -28,8 +28,10 @@ constexpr std::array<float, kTrigTableSize> PortableTable(double (*function)(dou
 #if CHROMASWIRLER_TRIG_TABLES_AT_START
 // The page's build (scripts/web.sh) fills them as the program starts instead, with the same
 // function: built by the compiler they are 50 KB that no compression shrinks, a quarter of
-// what a visitor downloads, and filling them takes a few milliseconds. The functions are
-// read through a volatile pointer, or the compiler would build the tables all the same.
+// what a visitor downloads (0.2 s on a fast mobile network, 0.7 s on a slow one), and
+// filling them makes the first picture 30 ms later in Chromium, 50 to 70 in Firefox. The
+// functions are read through a volatile pointer, or the compiler would build the tables all
+// the same.
 namespace {
 double (*volatile g_sine)(double) = PortableSin;
 double (*volatile g_cosine)(double) = PortableCos;

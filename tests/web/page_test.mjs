@@ -653,7 +653,8 @@ test('a new build replaces the old one\'s cache at the next visit', async () => 
   }
 });
 
-test('the manifest names the page, its icons, full screen and black', async () => {
+test('the manifest names the page, its icons, full screen and black; it can be installed',
+     async () => {
   const page = await openPlain(`${origin}/?seed=14&Timer=59`);
   await page.waitForFunction(() => Module.picturesDrawn > 0, {timeout: 20000});
   let manifest;
@@ -664,6 +665,10 @@ test('the manifest names the page, its icons, full screen and black', async () =
     assert.deepEqual(read.errors, []);
     assert.equal(read.url, `${origin}/manifest.webmanifest`);
     manifest = JSON.parse(read.data);
+    // And what it asks of a page that can be installed (a phone's home screen): the manifest's
+    // fields and icons, a service worker that controls the page.
+    await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+    assert.deepEqual((await client.send('Page.getInstallabilityErrors')).installabilityErrors, []);
   } else {
     manifest = await page.evaluate(async () =>
         (await fetch(document.querySelector('link[rel=manifest]').href)).json());
