@@ -41,14 +41,14 @@ export async function launchChromium() {
 }
 
 // Debian's Firefox ESR, headless, driven over WebDriver BiDi, with a fresh profile (puppeteer
-// makes and removes it) and nothing that reaches out to the network.
-export async function launchFirefox() {
+// makes and removes it) and nothing that reaches out to the network; `prefs` adds preferences.
+export async function launchFirefox(prefs = {}) {
   const browser = await puppeteer.launch({
     browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
     extraPrefsFirefox: {'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false,
                         'datareporting.policy.dataSubmissionEnabled': false,
                         'toolkit.telemetry.enabled': false,
-                        'network.captive-portal-service.enabled': false}});
+                        'network.captive-portal-service.enabled': false, ...prefs}});
   return {browser, close: () => browser.close()};
 }
 

@@ -14,7 +14,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {engineName, launchEngine, serveFolder, serveWithFaults} from './browser.mjs';
+import {engineName, launchEngine, launchFirefox, serveFolder, serveWithFaults} from './browser.mjs';
 
 const site = process.env.SITE;
 const nativeDigests = fs.readFileSync(process.env.NATIVE_DIGESTS, 'utf8');
@@ -409,6 +409,22 @@ test('a trap of the running program is said in the page, with what to do', async
   await page.waitForFunction(() => !document.getElementById('failure').hidden, {timeout: 5000});
   assert.match(await shownText(page, 'failure'), /program stopped.*Reload the page.*unreachable/s);
   await page.close();
+});
+
+test('without JavaScript the page says that it needs it', async () => {
+  // Firefox's remote protocol cannot switch scripts off in a page: a Firefox of its own then.
+  const firefox = engineName() === 'firefox' ? await launchFirefox({'javascript.enabled': false}) : null;
+  const page = await (firefox ? firefox.browser : browser).newPage();
+  if (!firefox) await page.setJavaScriptEnabled(false);
+  await page.goto(`${origin}/?seed=1`);
+  const shown = await page.$eval('noscript .notice', (e) => {
+    const r = e.getBoundingClientRect();
+    return {text: e.textContent, seen: r.width > 0 && r.height > 0};
+  });
+  assert.match(shown.text, /needs JavaScript.*Switch JavaScript on/s);
+  assert.equal(shown.seen, true);
+  await page.close();
+  if (firefox) await firefox.close();
 });
 
 test('the page opened from the disk runs, or says to open it through a web server', async () => {
