@@ -1,8 +1,11 @@
-// The page end to end in a headless Chromium, driven by puppeteer-core: the picture in the
-// colours of the registers, pixel for pixel against the native program's field; the picture
-// moving by itself; the screens by their keys; a wrong setting's message; no drawing while
-// the page is hidden; the end text and a new run; the 4:3 box; full screen by F and double
-// click; the next pattern by a tap.
+// The page end to end in a headless Chromium or Firefox ESR ($ENGINE), driven by
+// puppeteer-core: the picture in the colours of the registers, pixel for pixel against the
+// native program's field; the picture moving by itself; the screens by their keys; a wrong
+// setting's message; no drawing while the page is hidden; the end text and a new run; the
+// 4:3 box; full screen by F and double click; the next pattern by a tap. Then what a visitor
+// meets: the words while loading, on every failure and without JavaScript; input before the
+// program is ready; the wrong-settings screen and its way out; touch; the line while a first
+// picture is drawn slowly; offline after one visit, a new build's cache; the manifest.
 //
 // Usage: node --test page_test.mjs, with SITE (the built page's folder), NATIVE_DIGESTS (the
 // native digests program's output) and NATIVE_SCREENS (a folder with the native program's
