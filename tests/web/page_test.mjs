@@ -447,7 +447,8 @@ test('the page opened from the disk runs, or says to open it through a web serve
 
 test('a tap, Ctrl+S and a resize before the program is ready are applied once it is',
      async () => {
-  const server = await serveWithFaults(site, {slow: {'chromaswirler.wasm': 1500}});
+  // Held back long enough for the input below on a slow machine too.
+  const server = await serveWithFaults(site, {slow: {'chromaswirler.wasm': 4000}});
   const page = await openPlain(`${server.origin}/?Mirror=9&Static=0&Pattern=27&Timer=59&fps=1&seed=9`,
                                {viewport: {width: 640, height: 480, hasTouch: true}});
   await page.evaluate(() => {
