@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     // run; a window keeps its pace.
     cs::RecordingOptions recording;
     recording.keep_pace = !command_line->headless;
-    recording.fps = options.fps;
+    recording.fps = machine->Options().fps;  // the pace the machine was made with
     recording.video_scale = static_cast<int>(command_line->video_scale);
     request.key_recording = recording;
     request.key_recording.format = command_line->record_format;
