@@ -53,4 +53,7 @@ void ReadOptions(const std::vector<std::string>& arguments, std::ostream& messag
 // fraction, and an optional exponent. Anything that is not wholly such a number is 0.
 long double ReadNumber(std::string_view text);
 
+// Whether the text is wholly such a number (ReadNumber gives 0 for any other text).
+bool IsNumberText(std::string_view text);
+
 }  // namespace cs
