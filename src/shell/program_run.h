@@ -33,7 +33,7 @@ struct RunRequest {
 // before any graphics: a file that cannot be written ends the run there with its line and exit
 // code 1. At the end the files are completed first, then the end text; a failed write of the
 // end text is no failure.
-// While the run goes on, the emergency end (platform/termination.h) pays the same: a display
+// While the run goes on, the emergency end (platform/termination.h) writes the same: a display
 // lost for good still gets the file and the end text. A machine that finds no display at the
 // move into graphics throws platform::DisplayUnavailable out of it, the file given up.
 int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err);

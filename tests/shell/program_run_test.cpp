@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "export/png_writer.h"
@@ -140,6 +141,23 @@ TEST(CommandLineRunTest, FlagsHelpVersionAndErrors) {
     EXPECT_EQ(wrong.exit_code, 2);
     EXPECT_EQ(wrong.err, "The delay value is incorrect\n");
     EXPECT_EQ(wrong.out, "");
+}
+
+// The headless export meant with a one-dash flag stops with its line, before any display and
+// without a file; an unknown word of another shape is still skipped without a word.
+TEST(CommandLineRunTest, AOneDashFlagOfOursStopsTheRunWithItsName) {
+    const std::string png = testing::TemporaryPath("near_miss.png");
+    const auto refused = testing::RunCommand(testing::WithoutDisplay(
+        testing::Binary() + " -headless --frames 1 Quotes:Off --png " + png));
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.err, "chromaswirler: -headless is written with two dashes: --headless\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(std::filesystem::exists(png));
+    const auto skipped =
+        testing::RunCommand(testing::Binary() + " --headless -x /? Colour:3 --frames 1 Quotes:Off");
+    EXPECT_EQ(skipped.exit_code, 0);
+    EXPECT_EQ(skipped.err, "");
+    EXPECT_EQ(skipped.out, "Chromaswirler v5\n\n");
 }
 
 TEST(CommandLineRunTest, WrongOptionsAreReportedWithoutAnyDisplay) {
