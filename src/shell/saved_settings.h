@@ -60,6 +60,9 @@ SavedSettings ReadSavedSettings(const std::filesystem::path& file);
 std::string SavedSettingsText(const SavedSettings& as_read, const SettingsRecord& at_start,
                               const SettingsRecord& now);
 
+// The text as the file's bytes in that form (with its byte order mark, if it has one).
+std::string EncodedSavedText(std::string_view text, SavedTextForm form);
+
 // Writes that text, creating the folder if needed, whole or not at all. A file marked
 // read-only is left as it is and said so. On failure returns false and says why in `error`.
 bool WriteSavedSettings(const std::filesystem::path& file, const SavedSettings& as_read,
