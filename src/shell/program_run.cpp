@@ -158,6 +158,7 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
         // messages went to `err`, and no banner or quotation is written.
         return kExitWrongOptions;
     }
+    if (request.settings_at_start != nullptr) *request.settings_at_start = Settings;
     RunEnding ending(request, out, err);
     if (!ending.OpenFiles()) return kExitExportFailed;
     if (request.snapshot_keys) ending.TakeSnapshotKeys();

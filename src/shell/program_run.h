@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "export/gif_recorder.h"
 
 namespace cs {
@@ -24,6 +25,9 @@ struct RunRequest {
     // display cycle and nothing written at the end. The settings are then as the screen
     // left them.
     bool configuration_only = false;
+    // If set, receives the settings as start-up left them (the defaults, the random pattern,
+    // the options): what a configuration compares with to save only what was changed.
+    SettingsRecord* settings_at_start = nullptr;
 };
 
 // Runs the program on the installed machine. Writes the end-of-run text to `out` and the

@@ -69,6 +69,10 @@ bool WriteSavedSettings(const std::filesystem::path& file, const SavedSettings& 
                         const SettingsRecord& at_start, const SettingsRecord& now,
                         std::string& error);
 
+// What the configuration says once, before it opens, about a file with lines that are not
+// used: the file, then each problem on a line of its own; empty if there is none.
+std::string ProblemsMessage(const std::filesystem::path& file, const SavedSettings& saved);
+
 // The options of the lines that are used (ReadSavedSettings(file).Options()).
 std::vector<std::string> ReadSavedOptions(const std::filesystem::path& file);
 

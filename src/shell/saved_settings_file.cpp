@@ -64,6 +64,14 @@ bool WriteSavedSettings(const std::filesystem::path& file, const SavedSettings& 
         file, EncodedSavedText(SavedSettingsText(as_read, at_start, now), as_read.form), error);
 }
 
+std::string ProblemsMessage(const std::filesystem::path& file, const SavedSettings& saved) {
+    const std::vector<std::string> problems = saved.Problems();
+    if (problems.empty()) return {};
+    std::string message = file.string() + ":";
+    for (const std::string& problem : problems) message += "\n" + problem;
+    return message;
+}
+
 std::vector<std::string> ReadSavedOptions(const std::filesystem::path& file) {
     return ReadSavedSettings(file).Options();
 }

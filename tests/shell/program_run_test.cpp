@@ -109,6 +109,26 @@ TEST_F(ProgramRunTest, TheStartPatternIsTheFirstDraw) {
     EXPECT_EQ(Settings.Pattern, expected);
 }
 
+// A configuration learns the settings that start-up left, the random pattern with them, to
+// tell what its screen changed.
+TEST_F(ProgramRunTest, AConfigurationIsToldTheSettingsStartUpLeft) {
+    machine().ScriptKeys("] ");  // Mirror up, then leave the screen
+    RunRequest request;
+    request.options = {"Timer:5", "Mirror:3"};
+    request.configuration_only = true;
+    SettingsRecord at_start;
+    at_start.Pattern = 200;  // no pattern's number: written over by the start
+    request.settings_at_start = &at_start;
+    EXPECT_EQ(RunProgram(request, out_, err_), 0);
+    EXPECT_EQ(at_start.Timer, 5);
+    EXPECT_EQ(at_start.Mirror, 3);
+    EXPECT_EQ(at_start.Res, "High");
+    EXPECT_LT(at_start.Pattern, kPatternCount);
+    EXPECT_EQ(at_start.Pattern, Settings.Pattern);
+    EXPECT_EQ(Settings.Mirror, 4);
+    EXPECT_EQ(out_.str(), "");
+}
+
 TEST_F(ProgramRunTest, ARunEndedOnATextScreenStillShutsDownNormally) {
     // "O" opens the configuration screen; the script then runs out while it waits.
     EXPECT_EQ(Run({"Quotes:Off"}, "O"), 0);

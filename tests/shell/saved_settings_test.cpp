@@ -168,6 +168,18 @@ TEST(SavedSettingsTest, AProblemNamesItsLineAndTheDefaultTakenInstead) {
     EXPECT_EQ(OptionError, "No");
 }
 
+// The configuration's message names the file once, then one problem a line; a good file has
+// none.
+TEST(SavedSettingsTest, TheMessageNamesTheFileAndEachProblemOnALine) {
+    const std::filesystem::path file = std::filesystem::path("C:") / "settings.txt";
+    EXPECT_EQ(ProblemsMessage(file, ParseSavedSettings("Timer: 5\r\n# note\r\n")), "");
+    EXPECT_EQ(ProblemsMessage(file, ParseSavedSettings("Mirror:0\r\nTimer:5\r\nDelay:999\r\n")),
+              file.string() +
+                  ":\nline 1, 'Mirror:0', The mirrors value is incorrect; the default 1 is used "
+                  "instead.\nline 3, 'Delay:999', The delay value is incorrect; the default 0 is "
+                  "used instead.");
+}
+
 // What the configuration writes back: the user's lines kept, each setting line made right
 // with the value now in force, and only settings the user set or changed.
 TEST(SavedSettingsTest, WritesBackTheUsersLinesAndOnlyWhatTheyChoseOrChanged) {
