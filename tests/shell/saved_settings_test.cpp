@@ -279,8 +279,11 @@ TEST(SavedSettingsTest, AReadOnlyFileIsReportedAndLeftAsItIs) {
     EXPECT_FALSE(WriteSavedSettings(file, saved, start, now, error));
     EXPECT_NE(error.find("read-only"), std::string::npos) << error;
     EXPECT_NE(error.find("settings.txt"), std::string::npos) << error;
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Timer:5\r\n");
+    {
+        // Closed before the folder goes: Windows removes no file that is open.
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Timer:5\r\n");
+    }
     std::filesystem::permissions(file, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
     std::filesystem::remove_all(Folder());
