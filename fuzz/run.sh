@@ -17,9 +17,10 @@ declare -A runs=(
   [screensaver_command]=1000000
   [saved_settings]=200000
   [saved_settings_round_trip]=200000
+  [temporary_name]=400000
 )
 names=(command_line key_script page_address window_id screensaver_command saved_settings
-  saved_settings_round_trip)
+  saved_settings_round_trip temporary_name)
 cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 work=$(mktemp -d)
