@@ -1,7 +1,7 @@
 // The screensaver's settings file as read: whatever the bytes, every line the run uses is a
-// keyword option the options take without a message, every other keyword line and every
-// line that sets nothing is named once in a problem of one line, and reading the file leaves
-// the run's settings as they were.
+// keyword option the options take without a message, every other keyword line is named once
+// in a problem of one line, a line without a keyword is no problem, and reading the file
+// leaves the run's settings as they were.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const cs::SavedLine& line : saved.lines) {
         problems += !line.problem.empty();
         Require(line.keyword != nullptr || line.option.empty(), "an option without its keyword");
+        Require(line.keyword != nullptr || line.problem.empty(), "a line without a keyword named");
         if (line.keyword != nullptr) {
             Require(line.option.rfind(line.keyword->keyword, 0) == 0,
                     "an option of another keyword");

@@ -135,15 +135,6 @@ std::string Refusal(const std::string& option) {
     return message;
 }
 
-std::string KeywordNames() {
-    std::string names;
-    for (const KeywordOption& k : KeywordOptions()) {
-        if (!names.empty()) names += ", ";
-        names += k.keyword.substr(0, k.keyword.size() - 1);
-    }
-    return names;
-}
-
 SavedLine ParseLine(std::string text) {
     SavedLine line;
     line.text = std::move(text);
@@ -156,11 +147,10 @@ SavedLine ParseLine(std::string text) {
             if (k.keyword == name) line.keyword = &k;
         }
     }
-    if (line.keyword == nullptr) {
-        line.problem = "sets nothing (the settings are " + KeywordNames() +
-                       ", case matters; a line that begins with # is a note); it is kept as it is";
-        return line;
-    }
+    // A line that names no keyword is skipped without a word, as the keyword options skip
+    // such an argument (delay:5, Colour:3), and kept as it is: a configuration that named it
+    // would name it again after every save.
+    if (line.keyword == nullptr) return line;
     const std::string_view value = Trimmed(trimmed.substr(colon + 1));
     line.option = std::string(line.keyword->keyword) + std::string(value);
     // A hand-written number that is no number would be read as 0 (Timer 0: a new pattern at

@@ -24,8 +24,8 @@ struct SavedLine {
     // The keyword the line sets, or nullptr for a blank line, a comment or an unknown line.
     const KeywordOption* keyword = nullptr;
     std::string option;  // the keyword option it gives, blanks trimmed: "Timer:5"
-    // Why the line is not used, empty when it is: a wrong value (the run takes the setting's
-    // default instead) or a line that sets nothing and is no comment.
+    // Why a keyword line is not used, empty when it is: a wrong value, for which the run
+    // takes the setting's default instead.
     std::string problem;
 };
 

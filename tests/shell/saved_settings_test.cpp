@@ -114,10 +114,11 @@ TEST(SavedSettingsTest, ReadsTheFileAsAPersonWroteIt) {
          {"LPS:5"},
          {1, 2, 3}},
         {"a number that is no number", "Timer:five\r\nStatic:\r\nDelay:2\r\n", {"Delay:2"}, {1, 2}},
-        {"a line that sets nothing",
+        // As the keyword options skip such words, without a message.
+        {"a line that names no keyword",
          "Mirorr:3\r\ntimer:5\r\nQuotes:Off\r\n",
          {"Quotes:Off"},
-         {1, 2}},
+         {}},
         {"a value read as its keyword option reads it",
          "Delay:1000\r\nRes:Mediumish\r\n",
          {"Delay:1000", "Res:Mediumish"},
