@@ -67,10 +67,19 @@ int RunScreenSaver(const std::vector<std::string>& arguments) {
             break;
     }
 
+    // A wrong line of the file (edited by hand) costs only its own setting, which keeps its
+    // default: the screensaver still runs, and the configuration says so once, then opens.
     const std::filesystem::path settings_file = platform::ScreenSaverSettingsFile();
+    const cs::SavedSettings saved =
+        settings_file.empty() ? cs::SavedSettings{} : cs::ReadSavedSettings(settings_file);
     cs::RunRequest request;
-    if (!settings_file.empty()) request.options = cs::ReadSavedOptions(settings_file);
+    request.options = saved.Options();
     request.configuration_only = command->action == Action::Configure;
+    cs::SettingsRecord at_start;
+    request.settings_at_start = &at_start;
+    if (request.configuration_only && !saved.Problems().empty()) {
+        platform::ShowMessage(0, "Chromaswirler: " + cs::ProblemsMessage(settings_file, saved));
+    }
 
     auto machine = platform::CreateWin32Machine(win32);
     platform::Install(machine.get());
@@ -89,13 +98,6 @@ int RunScreenSaver(const std::vector<std::string>& arguments) {
     platform::Install(nullptr);
     machine.reset();
 
-    if (exit_code == 2 && command->action == Action::Configure) {
-        // A saved setting that is wrong (the file was edited by hand): say which.
-        std::string first_line;
-        std::getline(std::istringstream(messages.str()), first_line);
-        platform::ShowMessage(0, "Chromaswirler: " + settings_file.string() + ": " + first_line);
-        return exit_code;
-    }
     if (exit_code == 0 && command->action == Action::Configure) {
         if (settings_file.empty()) {
             platform::ShowMessage(0,
@@ -103,7 +105,7 @@ int RunScreenSaver(const std::vector<std::string>& arguments) {
             return 1;
         }
         std::string error;
-        if (!cs::WriteSavedOptions(settings_file, cs::SettingsAsOptions(cs::Settings), error)) {
+        if (!cs::WriteSavedSettings(settings_file, saved, at_start, cs::Settings, error)) {
             platform::ShowMessage(0, "Chromaswirler: " + error);
             return 1;
         }

@@ -343,6 +343,25 @@ TEST_F(WineWindowTest, TheScreenSaverAndThePreviewRunWithTheGoodLinesOfAHandEdit
     EXPECT_EQ(ReadWholeFile(SettingsFile().string()), utf16) << "a run that only reads wrote";
 }
 
+// The configuration says once what is wrong, then opens with the good values; what it saves
+// is a correct file in the file's own form, with the user's comment, and no pattern the user
+// never chose.
+TEST_F(WineWindowTest, TheConfigurationNamesWrongLinesOnceThenOpensAndSavesAGoodFile) {
+    WriteSettings("\xEF\xBB\xBF# mine\r\nMirror:0\r\nTimer: 59\r\nColour:3\r\n");
+    {
+        ProgramRun run(screen_, Wine("chromaswirler.scr", {"/c"}));
+        ASSERT_TRUE(run.Started()) << run.StartError();
+        ASSERT_NO_FATAL_FAILURE(CloseTheMessageBox(run, screen_));
+        const unsigned long window = WaitForWindowOfSize(run, screen_, true);
+        ASSERT_NE(window, 0u) << "the configuration did not open";
+        ASSERT_TRUE(ShowsTextScreen(screen_, window));
+        ASSERT_TRUE(PressKey(run, screen_, "space"));
+        TimeToEnd(run, Clock::now());
+    }
+    EXPECT_EQ(ReadWholeFile(SettingsFile().string()),
+              "\xEF\xBB\xBF# mine\r\nMirror:1\r\nTimer:59\r\nColour:3\r\n");
+}
+
 // A settings file marked read-only is said to be so in a message box, and stays as it was.
 TEST_F(WineWindowTest, TheConfigurationSaysSoWhenTheFileIsReadOnly) {
     WriteSettings("Timer:59\r\nMirror:8\r\n");
