@@ -46,14 +46,14 @@ bool ParseTime(const std::string& text, platform::TimeOfDay& t) {
 
 // What a flag asks of the other flags: one it makes sense only with, or one it cannot be
 // given with (a flag the other would silently override or that means nothing beside it).
-struct Company {
+struct FlagConstraint {
     std::string_view needs;
     std::string_view excludes;
 };
-constexpr Company Needs(std::string_view flag) {
+constexpr FlagConstraint Needs(std::string_view flag) {
     return {flag, {}};
 }
-constexpr Company Excludes(std::string_view flag) {
+constexpr FlagConstraint Excludes(std::string_view flag) {
     return {{}, flag};
 }
 
@@ -69,7 +69,7 @@ struct Flag {
     bool (*take)(CommandLine& cl, const std::string& value);
     // Also taken with one dash ("-root"), as screensaver daemons write their switches.
     bool one_dash = false;
-    Company company = {};
+    FlagConstraint constraint = {};
 };
 
 bool Ignore(CommandLine&, const std::string&) {
@@ -180,8 +180,9 @@ constexpr std::array kFlags = {
          },
          false, Excludes("--png")},
     Flag{"--window-id", "ID",
-         "draw into the X11 window ID (decimal, or hex after 0x)\n"
-         "that another program owns, such as a screensaver daemon",
+         "draw into the X11 window ID that another program owns,\n"
+         "such as a screensaver daemon; read as C's strtoul reads\n"
+         "it: decimal, hex after 0x, octal after a 0 (0123 is 83)",
          [](CommandLine& cl, const std::string& v) {
              cl.window_id = platform::ParseWindowId(v);
              cl.root = false;
@@ -216,10 +217,10 @@ constexpr bool IsAFlag(std::string_view name) {
 constexpr bool FlagsAreWellFormed() {
     for (std::size_t i = 0; i < kFlags.size(); ++i) {
         if (!kFlags[i].name.starts_with("--") || kFlags[i].help.empty()) return false;
-        // The company a flag keeps is made of flags of this table.
-        const Company& company = kFlags[i].company;
-        if (!company.needs.empty() && !IsAFlag(company.needs)) return false;
-        if (!company.excludes.empty() && !IsAFlag(company.excludes)) return false;
+        // The flags a flag needs or excludes are flags of this table.
+        const FlagConstraint& constraint = kFlags[i].constraint;
+        if (!constraint.needs.empty() && !IsAFlag(constraint.needs)) return false;
+        if (!constraint.excludes.empty() && !IsAFlag(constraint.excludes)) return false;
         for (std::size_t j = i + 1; j < kFlags.size(); ++j) {
             if (kFlags[i].name == kFlags[j].name) return false;
         }
@@ -341,8 +342,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         }
         const Flag* flag = FindFlag(name);
         if (flag == nullptr && name.rfind("--", 0) != 0) {
-            // A one-dash word that is no switch of ours is an argument like any other, which
-            // the keyword options read or skip.
+            // One of our own flags written with one dash ("-headless") would be skipped as
+            // any unknown word is, and the run would start as another one than was meant
+            // (full screen instead of a headless export): it is refused with the right name.
+            if (const Flag* meant = FindFlag("-" + name)) {
+                error = "chromaswirler: " + ShownName(name) +
+                        " is written with two dashes: " + std::string(meant->name);
+                return std::nullopt;
+            }
+            // Any other one-dash word is an argument like any other, which the keyword options
+            // read or skip.
             cl.options.push_back(arg);
             continue;
         }
@@ -376,15 +385,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     };
     for (const Flag& flag : kFlags) {
         if (!given(flag.name)) continue;
-        const Company& company = flag.company;
-        if (!company.needs.empty() && !given(company.needs)) {
+        const FlagConstraint& constraint = flag.constraint;
+        if (!constraint.needs.empty() && !given(constraint.needs)) {
             error = "chromaswirler: " + std::string(flag.name) + " works only with " +
-                    std::string(company.needs);
+                    std::string(constraint.needs);
             return std::nullopt;
         }
-        if (!company.excludes.empty() && given(company.excludes)) {
+        if (!constraint.excludes.empty() && given(constraint.excludes)) {
             error = "chromaswirler: " + std::string(flag.name) + " cannot be used with " +
-                    std::string(company.excludes);
+                    std::string(constraint.excludes);
             return std::nullopt;
         }
     }

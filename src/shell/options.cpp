@@ -108,7 +108,7 @@ void HandleOption(const std::string& argument, const KeywordOption& k, std::ostr
 
 }  // namespace
 
-long double ReadNumber(std::string_view text) {
+bool IsNumberText(std::string_view text) {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t digits = 0;
@@ -117,15 +117,19 @@ long double ReadNumber(std::string_view text) {
         ++i;
         while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
     }
-    if (digits == 0) return 0;
+    if (digits == 0) return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         std::size_t exponent_digits = 0;
         while (i < text.size() && IsDigit(text[i])) ++i, ++exponent_digits;
-        if (exponent_digits == 0) return 0;
+        if (exponent_digits == 0) return false;
     }
-    if (i != text.size()) return 0;
+    return i == text.size();
+}
+
+long double ReadNumber(std::string_view text) {
+    if (!IsNumberText(text)) return 0;
     // The text is now known to be a plain decimal number, which strtold reads the same way in
     // the "C" locale; a huge exponent gives infinity, which no range accepts.
     const std::string copy(text);

@@ -57,4 +57,7 @@ const KeywordOption* OptionOfMessage(std::string_view message);
 // fraction, and an optional exponent. Anything that is not wholly such a number is 0.
 long double ReadNumber(std::string_view text);
 
+// Whether the text is wholly such a number (ReadNumber gives 0 for any other text).
+bool IsNumberText(std::string_view text);
+
 }  // namespace cs

@@ -59,7 +59,7 @@ void MainLoop() {
 }
 
 // What the run owes at its end, whichever way it ends: the files asked for, written from the
-// last picture shown, the recordings completed, and the end text. Paid once: by the normal
+// last picture shown, the recordings completed, and the end text. Written once: by the normal
 // shutdown, or by the emergency end of a display lost for good, which must not touch the
 // display.
 class RunEnding {
@@ -121,9 +121,9 @@ class RunEnding {
     // The files first (they are worth more than the text, and a closed stdout must not cost
     // them), then the end text, then a line for each file that failed. The exit code: 0, or
     // kExitExportFailed if a file failed.
-    int Pay() {
-        if (paid_) return exit_code_;
-        paid_ = true;
+    int WriteFilesAndEndText() {
+        if (written_) return exit_code_;
+        written_ = true;
         KeepPicture();
         std::string failures;
         if (request_.png_path && !WriteIndexedPng(png_, *picture_)) {
@@ -154,7 +154,7 @@ class RunEnding {
     Snapshots snapshots_;
     bool snapshots_recorded_ = true;
     std::optional<platform::ShownPicture> picture_;
-    bool paid_ = false;
+    bool written_ = false;
     int exit_code_ = 0;
 };
 
@@ -166,13 +166,14 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
         // messages went to `err`, and no banner or quotation is written.
         return kExitWrongOptions;
     }
+    if (request.settings_at_start != nullptr) *request.settings_at_start = Settings;
     RunEnding ending(request, out, err);
     if (!ending.OpenFiles()) return kExitExportFailed;
     if (request.snapshot_keys) ending.TakeSnapshotKeys();
     // Registered for as long as `ending` lives, however RunProgram is left.
     struct EmergencyEndRegistration {
         explicit EmergencyEndRegistration(RunEnding& e) {
-            platform::SetEmergencyEnd([&e] { e.Pay(); });
+            platform::SetEmergencyEnd([&e] { e.WriteFilesAndEndText(); });
         }
         ~EmergencyEndRegistration() { platform::SetEmergencyEnd(nullptr); }
     } registration(ending);
@@ -200,7 +201,7 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
     ending.KeepPicture();
     SetTextMode();
     platform::CloseDisplay();
-    return ending.Pay();
+    return ending.WriteFilesAndEndText();
 }
 
 }  // namespace cs

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "export/file_recording.h"
 
 namespace cs {
@@ -30,6 +31,9 @@ struct RunRequest {
     // display cycle and nothing written at the end. The settings are then as the screen
     // left them.
     bool configuration_only = false;
+    // If set, receives the settings as start-up left them (the defaults, the random pattern,
+    // the options): what a configuration compares with to save only what was changed.
+    SettingsRecord* settings_at_start = nullptr;
 };
 
 // Runs the program on the installed machine. Writes the end-of-run text to `out` and the
@@ -39,7 +43,7 @@ struct RunRequest {
 // were read, before any graphics: a file that cannot be written ends the run there with its
 // line and exit code 1. At the end the files are completed first, then the end text; a failed
 // write of the end text is no failure.
-// While the run goes on, the emergency end (platform/termination.h) pays the same: a display
+// While the run goes on, the emergency end (platform/termination.h) writes the same: a display
 // lost for good still gets the file and the end text. A machine that finds no display at the
 // move into graphics throws platform::DisplayUnavailable out of it, the file given up.
 int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err);

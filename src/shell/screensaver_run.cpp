@@ -35,10 +35,19 @@ int RunScreenSaver(const std::vector<std::string>& arguments, const ScreenSaverS
             break;
     }
 
+    // A wrong line of the file (edited by hand) costs only its own setting, which keeps its
+    // default: the screensaver still runs, and the configuration says so once, then opens.
     const std::filesystem::path& settings_file = system.settings_file;
+    const SavedSettings saved =
+        settings_file.empty() ? SavedSettings{} : ReadSavedSettings(settings_file);
     RunRequest request;
-    if (!settings_file.empty()) request.options = ReadSavedOptions(settings_file);
+    request.options = saved.Options();
     request.configuration_only = command->action == Action::Configure;
+    SettingsRecord at_start;
+    request.settings_at_start = &at_start;
+    if (request.configuration_only && !saved.Problems().empty()) {
+        system.show_message("Chromaswirler: " + ProblemsMessage(settings_file, saved));
+    }
 
     auto machine = system.make_machine(*command, options);
     platform::Install(machine.get());
@@ -57,20 +66,13 @@ int RunScreenSaver(const std::vector<std::string>& arguments, const ScreenSaverS
     platform::Install(nullptr);
     machine.reset();
 
-    if (exit_code == 2 && command->action == Action::Configure) {
-        // A saved setting that is wrong (the file was edited by hand): say which.
-        std::string first_line;
-        std::getline(std::istringstream(messages.str()), first_line);
-        system.show_message("Chromaswirler: " + settings_file.string() + ": " + first_line);
-        return exit_code;
-    }
     if (exit_code == 0 && command->action == Action::Configure) {
         if (settings_file.empty()) {
             system.show_message("Chromaswirler: APPDATA is not set; the settings are not saved.");
             return 1;
         }
         std::string error;
-        if (!WriteSavedOptions(settings_file, SettingsAsOptions(Settings), error)) {
+        if (!WriteSavedSettings(settings_file, saved, at_start, Settings, error)) {
             system.show_message("Chromaswirler: " + error);
             return 1;
         }

@@ -9,7 +9,8 @@ HostWindow::~HostWindow() {
     if (connection_ != nullptr) XCloseDisplay(connection_);
 }
 
-bool HostWindow::Create(const std::string& display, int width, int height, std::string& error) {
+bool HostWindow::Create(const std::string& display, int width, int height, std::string& error,
+                        Kind kind) {
     connection_ = XOpenDisplay(display.c_str());
     if (connection_ == nullptr) {
         error = "cannot open display " + display;
@@ -22,10 +23,12 @@ bool HostWindow::Create(const std::string& display, int width, int height, std::
     attributes.override_redirect = True;
     attributes.event_mask =
         ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
-    window_ = XCreateWindow(connection_, RootWindow(connection_, screen), 10, 20,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+    const bool input_only = kind == Kind::TakesInputOnly;
+    window_ = XCreateWindow(
+        connection_, RootWindow(connection_, screen), 10, 20, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), 0, input_only ? 0 : CopyFromParent,
+        input_only ? InputOnly : InputOutput, CopyFromParent,
+        (input_only ? 0 : CWBackPixel) | CWOverrideRedirect | CWEventMask, &attributes);
     XMapWindow(connection_, window_);
     XSync(connection_, False);
     return true;

@@ -17,8 +17,11 @@ class HostWindow {
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
 
-    // Opens a connection of its own to `display` and creates the mapped window.
-    bool Create(const std::string& display, int width, int height, std::string& error);
+    enum class Kind { Shown, TakesInputOnly };
+    // Opens a connection of its own to `display` and creates the mapped window; an InputOnly
+    // one (which takes input and shows nothing) has no background.
+    bool Create(const std::string& display, int width, int height, std::string& error,
+                Kind kind = Kind::Shown);
     unsigned long Id() const { return window_; }
     void Resize(int width, int height);
     void Destroy();

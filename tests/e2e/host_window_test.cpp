@@ -273,6 +273,76 @@ TEST_F(HostWindowTest, AMissingWindowAndAMalformedIdEndWithOneLine) {
     }
 }
 
+// Windows nothing can be drawn into, or that are too large to draw into, are refused with one
+// line before anything is written (no --png file), rather than ended by Xlib's default error
+// handler or with 1 GB of pixels.
+TEST_F(HostWindowTest, AnInputOnlyOrAHugeWindowIsRefusedWithOneLine) {
+    struct Case {
+        HostWindow::Kind kind;
+        int width;
+        int height;
+        std::string why;
+    };
+    const Case cases[] = {
+        {HostWindow::Kind::TakesInputOnly, 400, 300,
+         " takes input only: nothing can be drawn into it"},
+        {HostWindow::Kind::Shown, 16000, 16000,
+         " is 16000 x 16000 pixels, more than the 67 million that the program draws into"},
+        {HostWindow::Kind::Shown, 8193, 8192,
+         " is 8193 x 8192 pixels, more than the 67 million that the program draws into"},
+    };
+    const std::string png = TemporaryPath("refused.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        HostWindow host;
+        std::string error;
+        ASSERT_TRUE(host.Create(screen_.Display(), c.width, c.height, error, c.kind)) << error;
+        std::optional<ProgramRun> run;
+        ASSERT_NO_FATAL_FAILURE(Start(run, {"--window-id", Hex(host.Id()), "--png", png}));
+        const auto status = run->Process().WaitForExit(5000ms);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->exited && status->code == 1) << Describe(*status);
+        EXPECT_EQ(run->Err(), "chromaswirler: the window " + Hex(host.Id()) + " (" +
+                                  std::to_string(host.Id()) + ")" + c.why + "\n");
+        EXPECT_EQ(run->Out(), "");
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+}
+
+// The kilobytes of the process's resident memory, from the kernel's own count.
+long ResidentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// A host window that grows beyond the largest size while the program draws into it gets no
+// pixels of the program's (1 GB at 16000 x 16000): the run goes on, and the picture is back
+// once the window is small again.
+TEST_F(HostWindowTest, AWindowGrownTooLargeCostsNoMemoryAndIsDrawnAgainWhenSmaller) {
+    HostWindow host;
+    std::string error;
+    ASSERT_TRUE(host.Create(screen_.Display(), 640, 480, error)) << error;
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(Start(run, {"--window-id", Hex(host.Id())}));
+    WaitForPattern(*run, host, 640, 480);
+    host.Resize(16000, 16000);
+    // Half a second of frames at that size, at 30 a second.
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(run->Process().Running()) << run->Err();
+    const long resident = ResidentKilobytes(run->Process().Pid());
+    RecordProperty("resident_kilobytes_at_16000x16000", std::to_string(resident));
+    EXPECT_GT(resident, 0);
+    EXPECT_LT(resident, 300 * 1024) << "the program holds " << resident << " KB";
+    host.Resize(800, 600);
+    WaitForPattern(*run, host, 800, 600);
+    const auto signalled = Clock::now();
+    run->Process().Signal(SIGTERM);
+    ExpectQuietEnd(*run, signalled, 500);
+}
+
 // ---- Under the real screensaver daemon, which refuses to run as root: as a user of its own.
 
 struct SaverUser {

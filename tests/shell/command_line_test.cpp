@@ -187,11 +187,77 @@ TEST(CommandLineTest, ScreensaverDaemonSwitchesWithOneOrTwoDashes) {
     EXPECT_FALSE(cl->root);  // the last of the two counts
     EXPECT_EQ(cl->window_id, 42u);
     EXPECT_TRUE(cl->fps_given);
-    // Only the daemons' switches and the twins have a one-dash form.
+    // Only the daemons' switches and the twins have a one-dash form; our other flags written
+    // with one dash are refused (below), not taken.
     cl = ParseCommandLine({"-headless", "-fps"}, error);
+    EXPECT_FALSE(cl);
+    EXPECT_EQ(error, "chromaswirler: -headless is written with two dashes: --headless");
+}
+
+// A flag of ours written with one dash is refused with the flag's name; with it skipped as an
+// unknown word, "-headless --frames 1 --png x.png" would open the full screen.
+TEST(CommandLineTest, OurFlagsWrittenWithOneDashAreRefusedWithTheirName) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string meant;
+    };
+    const Case cases[] = {
+        {{"-headless", "--frames", "1", "--png", "x.png"}, "--headless"},
+        {{"--headless", "-frames", "1"}, "--frames"},
+        {{"-png", "x.png"}, "--png"},
+        {{"-gif=x.gif"}, "--gif"},
+        {{"-seed", "3"}, "--seed"},
+        {{"--headless", "-keys", "abc"}, "--keys"},
+        {{"-window"}, "--window"},
+        {{"-gif-scale", "2"}, "--gif-scale"},
+        {{"-help"}, "--help"},
+        {{"Mirror:2", "-version"}, "--version"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.arguments, error)) << c.meant;
+        EXPECT_EQ(error, "chromaswirler: -" + c.meant.substr(2) +
+                             " is written with two dashes: " + c.meant);
+    }
+    // Every flag of --help that has no one-dash form of its own is such a near miss.
+    int near_misses = 0;
+    for (const std::string& line : HelpLines()) {
+        if (line.rfind("  --", 0) != 0) continue;
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        bool twin = false;  // the lines of the dashed twins, which take one dash
+        for (const KeywordOption& k : KeywordOptions()) twin = twin || k.twin == name;
+        if (twin) continue;
+        std::string error;
+        const auto cl = ParseCommandLine({name.substr(1), "1"}, error);
+        const bool refused = !cl && error.find("two dashes: " + name) != std::string::npos;
+        const bool daemons_switch = name == "--window-id" || name == "--root" ||
+                                    name == "--install" || name == "--noinstall" ||
+                                    name == "--mono" || name == "--visual";
+        EXPECT_NE(refused, daemons_switch) << name;
+        near_misses += refused;
+    }
+    EXPECT_GE(near_misses, 12);
+}
+
+// Every other word stays an argument that the keyword options read or skip without a word,
+// and the daemons' switches and the twins keep their one-dash forms.
+TEST(CommandLineTest, OtherOneDashWordsStayArgumentsAndTheDaemonsSwitchesWork) {
+    std::string error;
+    const auto cl = ParseCommandLine(
+        {"-x", "-", "/?", "Colour:3", "delay:5", "-Headless", "-headlessly", "-root", "-install",
+         "-noinstall", "-mono", "-visual", "default", "-mirror", "4", "-palette=Bars"},
+        error);
     ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->root);
     EXPECT_FALSE(cl->headless);
-    EXPECT_EQ(cl->options, (std::vector<std::string>{"-headless", "-fps"}));
+    EXPECT_EQ(cl->options,
+              (std::vector<std::string>{"-x", "-", "/?", "Colour:3", "delay:5", "-Headless",
+                                        "-headlessly", "Mirror:4", "Palette:Bars"}));
+    const auto id = ParseCommandLine({"-window-id", "0123"}, error);
+    ASSERT_TRUE(id) << error;
+    EXPECT_EQ(id->window_id, 83u);  // octal after a 0, as C's strtoul reads it
 }
 
 }  // namespace

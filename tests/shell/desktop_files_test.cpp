@@ -102,8 +102,16 @@ TEST(ScreensaverDescriptionTest, EverySliderHasTheProgramsRangeAndDefault) {
             EXPECT_EQ(r.messages, "") << good;
             EXPECT_EQ(NumberSetting(r.settings, *k), good);
         }
-        EXPECT_EQ(ReadSwitches(twin + " " + std::to_string(low - 1)).messages,
-                  std::string(k->message) + "\n");
+        if (k->keyword == "Timer:") {
+            // Timer's slider starts at 1, where the configuration screen's own steps stop:
+            // 0 (a new pattern at every frame, a fifth of a core in a large window) stays for
+            // the keyword option alone.
+            EXPECT_EQ(low, 1);
+            EXPECT_EQ(ReadSwitches(twin + " 0").messages, "");
+        } else {
+            EXPECT_EQ(ReadSwitches(twin + " " + std::to_string(low - 1)).messages,
+                      std::string(k->message) + "\n");
+        }
         const Reading above = ReadSwitches(twin + " " + std::to_string(high + 1));
         EXPECT_TRUE(above.messages == std::string(k->message) + "\n" ||
                     (above.messages.empty() && NumberSetting(above.settings, *k) != high + 1))

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "export/png_compressed.h"
@@ -108,6 +109,26 @@ TEST_F(ProgramRunTest, TheStartPatternIsTheFirstDraw) {
     EXPECT_EQ(Settings.Pattern, expected);
 }
 
+// A configuration learns the settings that start-up left, the random pattern with them, to
+// tell what its screen changed.
+TEST_F(ProgramRunTest, AConfigurationIsToldTheSettingsStartUpLeft) {
+    machine().ScriptKeys("] ");  // Mirror up, then leave the screen
+    RunRequest request;
+    request.options = {"Timer:5", "Mirror:3"};
+    request.configuration_only = true;
+    SettingsRecord at_start;
+    at_start.Pattern = 200;  // no pattern's number: written over by the start
+    request.settings_at_start = &at_start;
+    EXPECT_EQ(RunProgram(request, out_, err_), 0);
+    EXPECT_EQ(at_start.Timer, 5);
+    EXPECT_EQ(at_start.Mirror, 3);
+    EXPECT_EQ(at_start.Res, "High");
+    EXPECT_LT(at_start.Pattern, kPatternCount);
+    EXPECT_EQ(at_start.Pattern, Settings.Pattern);
+    EXPECT_EQ(Settings.Mirror, 4);
+    EXPECT_EQ(out_.str(), "");
+}
+
 TEST_F(ProgramRunTest, ARunEndedOnATextScreenStillShutsDownNormally) {
     // "O" opens the configuration screen; the script then runs out while it waits.
     EXPECT_EQ(Run({"Quotes:Off"}, "O"), 0);
@@ -140,6 +161,23 @@ TEST(CommandLineRunTest, FlagsHelpVersionAndErrors) {
     EXPECT_EQ(wrong.exit_code, 2);
     EXPECT_EQ(wrong.err, "The delay value is incorrect\n");
     EXPECT_EQ(wrong.out, "");
+}
+
+// The headless export meant with a one-dash flag stops with its line, before any display and
+// without a file; an unknown word of another shape is still skipped without a word.
+TEST(CommandLineRunTest, AOneDashFlagOfOursStopsTheRunWithItsName) {
+    const std::string png = testing::TemporaryPath("near_miss.png");
+    const auto refused = testing::RunCommand(testing::WithoutDisplay(
+        testing::Binary() + " -headless --frames 1 Quotes:Off --png " + png));
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.err, "chromaswirler: -headless is written with two dashes: --headless\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_FALSE(std::filesystem::exists(png));
+    const auto skipped =
+        testing::RunCommand(testing::Binary() + " --headless -x /? Colour:3 --frames 1 Quotes:Off");
+    EXPECT_EQ(skipped.exit_code, 0);
+    EXPECT_EQ(skipped.err, "");
+    EXPECT_EQ(skipped.out, "Chromaswirler v5\n\n");
 }
 
 TEST(CommandLineRunTest, WrongOptionsAreReportedWithoutAnyDisplay) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ std::filesystem::path SettingsFile() {
 
 void WriteSettings(const std::string& text) {
     std::filesystem::create_directories(SettingsFile().parent_path());
+    // A new file, not one left read-only by a test before.
+    std::filesystem::remove(SettingsFile());
     std::ofstream(SettingsFile(), std::ios::binary) << text;
 }
 
@@ -261,6 +264,126 @@ TEST_F(WineWindowTest, ThePreviewFillsItsHostAndEndsWithIt) {
     const auto status = host.Process().WaitForExit(30000ms);
     ASSERT_TRUE(status) << host.Out();
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status) << "\n" << host.Out();
+}
+
+// ---- The settings file as a person edits it with Notepad.
+
+// Waits for a window of the program (by its title) that is at least the configuration
+// screen's size, or, for a message box, smaller; one of the other kind, shown before or still
+// there while wine takes it down, is passed over. 0 if none comes.
+unsigned long WaitForWindowOfSize(ProgramRun& run, VirtualScreen& screen, bool large) {
+    const auto deadline = Clock::now() + 20000ms;
+    while (Clock::now() < deadline && run.Process().Running()) {
+        const ToolResult found = RunTool(
+            {"xdotool", "search", "--onlyvisible", "--name", "^Chromaswirler$"}, screen.Display());
+        std::istringstream ids(found.out);
+        for (unsigned long window = 0; ids >> window;) {
+            int width = 0;
+            int height = 0;
+            if (screen.WindowSize(window, width, height) &&
+                (width >= 640 && height >= 400) == large) {
+                return window;
+            }
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+}
+
+// Whether the window shows a text screen within a few seconds.
+bool ShowsTextScreen(VirtualScreen& screen, unsigned long window) {
+    const auto deadline = Clock::now() + 5000ms;
+    while (Clock::now() < deadline) {
+        const auto shot = screen.Capture(window);
+        if (shot && LooksLikeTextScreen(PictureInWindow(*shot, 640, 400))) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+// Closes the message box that the run shows: Enter closes it.
+void CloseTheMessageBox(ProgramRun& run, VirtualScreen& screen) {
+    ASSERT_NE(WaitForWindowOfSize(run, screen, false), 0u) << "no message box: " << run.Err();
+    RunTool({"xdotool", "key", "Return"}, screen.Display());
+}
+
+// Notepad's "Unicode" (UTF-16 LE after its mark) with blanks around the values and wrong
+// lines among the good ones: the screensaver and its preview run with the good lines and the
+// defaults of the wrong ones.
+TEST_F(WineWindowTest, TheScreenSaverAndThePreviewRunWithTheGoodLinesOfAHandEditedFile) {
+    const std::string text =
+        "# mine\r\nMirror: 9\r\n\tPattern :42\r\nStatic:0\t\r\nTimer: 59\r\nPalette:bars\r\n"
+        "Delay:999\r\nLPS:x\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    WriteSettings(utf16);
+    const platform::ShownPicture field = LinuxField(42);
+    {
+        ProgramRun run(screen_, Wine("chromaswirler.scr", {"/s"}));
+        ASSERT_TRUE(run.Started()) << run.StartError();
+        ASSERT_NE(run.WaitForWindow(20000ms), 0u) << "no screensaver: " << run.Err();
+        const auto shot = run.CaptureUntil([&](const Screenshot& s) {
+            return ShowsIndices(PictureInWindow(s, 320, 200), field, 2);
+        });
+        ASSERT_TRUE(shot);
+        EXPECT_TRUE(ShowsIndices(PictureInWindow(*shot, 320, 200), field, 2))
+            << "the screensaver does not show pattern 42 in mirror mode 9";
+        RunTool({"xdotool", "key", "Escape"}, screen_.Display());
+        TimeToEnd(run, Clock::now());
+    }
+    ProgramRun host(screen_, Wine("chromaswirler_preview_host.exe",
+                                  {"Z:" + kWindowsDir + "/chromaswirler.scr"}));
+    ASSERT_TRUE(host.Started()) << host.StartError();
+    const auto status = host.Process().WaitForExit(30000ms);
+    ASSERT_TRUE(status) << host.Out();
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status) << "\n" << host.Out();
+    EXPECT_EQ(ReadWholeFile(SettingsFile().string()), utf16) << "a run that only reads wrote";
+}
+
+// The configuration says once what is wrong, then opens with the good values; what it saves
+// is a correct file in the file's own form, with the user's comment, and no pattern the user
+// never chose.
+TEST_F(WineWindowTest, TheConfigurationNamesWrongLinesOnceThenOpensAndSavesAGoodFile) {
+    WriteSettings("\xEF\xBB\xBF# mine\r\nMirror:0\r\nTimer: 59\r\nColour:3\r\n");
+    {
+        ProgramRun run(screen_, Wine("chromaswirler.scr", {"/c"}));
+        ASSERT_TRUE(run.Started()) << run.StartError();
+        ASSERT_NO_FATAL_FAILURE(CloseTheMessageBox(run, screen_));
+        const unsigned long window = WaitForWindowOfSize(run, screen_, true);
+        ASSERT_NE(window, 0u) << "the configuration did not open";
+        ASSERT_TRUE(ShowsTextScreen(screen_, window));
+        ASSERT_TRUE(PressKey(run, screen_, "space"));
+        TimeToEnd(run, Clock::now());
+    }
+    EXPECT_EQ(ReadWholeFile(SettingsFile().string()),
+              "\xEF\xBB\xBF# mine\r\nMirror:1\r\nTimer:59\r\nColour:3\r\n");
+}
+
+// A settings file marked read-only is said to be so in a message box, and stays as it was.
+TEST_F(WineWindowTest, TheConfigurationSaysSoWhenTheFileIsReadOnly) {
+    WriteSettings("Timer:59\r\nMirror:8\r\n");
+    std::filesystem::permissions(SettingsFile(),
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    ProgramRun run(screen_, Wine("chromaswirler.scr", {"/c"}));
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    const unsigned long window = WaitForWindowOfSize(run, screen_, true);
+    ASSERT_NE(window, 0u) << run.Err();
+    ASSERT_TRUE(ShowsTextScreen(screen_, window));
+    ASSERT_TRUE(PressKey(run, screen_, "bracketright"));  // Mirror 8 to 9
+    ASSERT_TRUE(PressKey(run, screen_, "space"));
+    ASSERT_NO_FATAL_FAILURE(CloseTheMessageBox(run, screen_));
+    const auto status = run.Process().WaitForExit(10000ms);
+    ASSERT_TRUE(status) << "the message box did not close on Enter";
+    EXPECT_TRUE(status->exited && status->code == 1) << Describe(*status);
+    std::filesystem::permissions(SettingsFile(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(ReadWholeFile(SettingsFile().string()), "Timer:59\r\nMirror:8\r\n");
 }
 
 }  // namespace

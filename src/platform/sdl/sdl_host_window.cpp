@@ -7,7 +7,10 @@
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "platform/host_window_size.h"
 #include "platform/window_id.h"
 
 namespace platform {
@@ -44,9 +47,9 @@ std::string Hex(unsigned long id) {
     return "0x" + std::string(text, end);
 }
 
-// Whether the window exists: its attributes can be read. The error a missing window causes
+// The window's attributes, or nothing if it does not exist. The error a missing window causes
 // is taken in here, on this connection of our own, and goes nowhere else.
-bool WindowExists(Display* display, unsigned long window) {
+std::optional<XWindowAttributes> AttributesOf(Display* display, unsigned long window) {
     static std::atomic<bool> failed;
     failed.store(false);
     const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) {
@@ -57,7 +60,8 @@ bool WindowExists(Display* display, unsigned long window) {
     const Status status = XGetWindowAttributes(display, window, &attributes);
     XSync(display, False);
     XSetErrorHandler(previous);
-    return status != 0 && !failed.load();
+    if (status == 0 || failed.load()) return std::nullopt;
+    return attributes;
 }
 
 Display* DisplayOf(SDL_Window* window) {
@@ -91,9 +95,24 @@ std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, st
     } else {
         window = request.id;
     }
-    if (window && !WindowExists(display, *window)) {
-        error = "there is no window " + named + Hex(*window) + " (" + std::to_string(*window) +
-                ") on the X display '" + DisplayString(display) + "'";
+    const std::optional<XWindowAttributes> attributes =
+        window ? AttributesOf(display, *window) : std::nullopt;
+    const std::string which =
+        window ? named + Hex(*window) + " (" + std::to_string(*window) + ")" : std::string();
+    if (window && !attributes) {
+        error =
+            "there is no window " + which + " on the X display '" + DisplayString(display) + "'";
+        window.reset();
+    } else if (window && attributes->c_class == InputOnly) {
+        // Nothing can be drawn into a window that only takes input: SDL's first request would
+        // fail with BadMatch, and Xlib's default handler would end the program without a word.
+        error = "the window " + which + " takes input only: nothing can be drawn into it";
+        window.reset();
+    } else if (window && TooLargeToDrawInto(attributes->width, attributes->height)) {
+        error = "the window " + which + " is " + std::to_string(attributes->width) + " x " +
+                std::to_string(attributes->height) + " pixels, more than the " +
+                std::to_string(kLargestWindowPixels / 1000000) +
+                " million that the program draws into";
         window.reset();
     }
     XCloseDisplay(display);

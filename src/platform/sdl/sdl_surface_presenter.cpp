@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/host_window_size.h"
+
 namespace platform {
 
 namespace {
@@ -43,6 +45,13 @@ DisplayRect PaintSurface(SDL_Surface* surface, const IndexedView& view, PictureS
 }
 
 bool SurfacePresenter::Present(const IndexedView& view) {
+    // A window grown beyond the largest one the program draws into (a host window, whose
+    // owner may make it any size) gets no pixels of ours: SDL would allocate them at its size.
+    // The picture comes back once the window is smaller again.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (TooLargeToDrawInto(width, height)) return false;
     // After a resize SDL gives the window new pixels: nothing of the old picture is in them.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || !Supports(surface->format->format)) return false;
