@@ -30,23 +30,13 @@
 #include "platform/frame_capture.h"
 #include "platform/frame_limit.h"
 #include "platform/key_buffer.h"
+#include "platform/machine_options.h"
 #include "platform/picture.h"
 #include "platform/run_end.h"
 #include "platform/snapshot_keys.h"
 #include "platform/time_of_day.h"
 
 namespace platform {
-
-struct MachineOptions {
-    // Frames a second that FrameShown paces the display cycle to; 0 means unpaced.
-    unsigned fps = 60;
-    // Ends the run after this many frames shown, as if the space bar had been pressed.
-    std::optional<unsigned long> frame_limit;
-    // Seed of the random generator; without it the time of day seeds it.
-    std::optional<std::uint64_t> seed;
-    // Keep a copy of every frame shown, so that the last one can be exported.
-    bool keep_last_frame = false;
-};
 
 class Machine {
   public:

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/machine.h"
 #include "platform/text_render.h"
 
 namespace platform {
@@ -63,20 +62,20 @@ void ShownState::Remember(const IndexedView& view) {
     valid_ = true;
 }
 
-IndexedView ModeView::Of(const Machine& machine) {
-    if (machine.Mode() == VideoMode::Graphics) {
-        return {machine.PictureBytes().data(), cs::kScreenWidth, cs::kScreenHeight,
-                &machine.RegisterValues()};
+IndexedView ModeView::Of(VideoMode mode, const PictureMemory& picture, const TextCells& text,
+                         const Registers& registers) {
+    if (mode == VideoMode::Graphics) {
+        return {picture.data(), cs::kScreenWidth, cs::kScreenHeight, &registers};
     }
-    if (!text_rendered_ || machine.Text() != rendered_text_) {
-        ShownPicture text = RenderTextScreen(machine.Text(), machine.RegisterValues());
-        text_indices_ = std::move(text.indices);
-        text_width_ = text.width;
-        text_height_ = text.height;
-        rendered_text_ = machine.Text();
+    if (!text_rendered_ || text != rendered_text_) {
+        ShownPicture rendered = RenderTextScreen(text, registers);
+        text_indices_ = std::move(rendered.indices);
+        text_width_ = rendered.width;
+        text_height_ = rendered.height;
+        rendered_text_ = text;
         text_rendered_ = true;
     }
-    return {text_indices_.data(), text_width_, text_height_, &machine.RegisterValues()};
+    return {text_indices_.data(), text_width_, text_height_, &registers};
 }
 
 }  // namespace platform

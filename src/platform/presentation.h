@@ -13,8 +13,6 @@
 
 namespace platform {
 
-class Machine;
-
 // Where the picture goes in the window, in output pixels.
 struct DisplayRect {
     int x = 0;
@@ -79,7 +77,9 @@ class ShownState {
 // register change alone (the text screens' colour ramp) needs only the new colours.
 class ModeView {
   public:
-    IndexedView Of(const Machine& machine);
+    // The view stays valid until the next call, or until the hardware state changes.
+    IndexedView Of(VideoMode mode, const PictureMemory& picture, const TextCells& text,
+                   const Registers& registers);
 
   private:
     bool text_rendered_ = false;

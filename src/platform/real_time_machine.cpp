@@ -147,7 +147,7 @@ void RealTimeMachine::Serve() {
     last_refresh_ = std::max(last_refresh_, refresh);
     present_at_once_ = false;
     const SteadyTime asked = CurrentTime();
-    const IndexedView view = mode_view_.Of(*this);
+    const IndexedView view = mode_view_.Of(Mode(), PictureBytes(), Text(), RegisterValues());
     if (picture_on_screen_.SameAs(view)) {
         // A refresh whose picture is the one on the screen already shows its frame too.
         LogPresent(asked, clock_.StartOf(refresh));

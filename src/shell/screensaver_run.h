@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine_options.h"
 #include "shell/screensaver_command.h"
+
+namespace platform {
+class Machine;
+}
 
 namespace cs {
 
@@ -27,8 +31,9 @@ struct ScreenSaverSystem {
     // Where the settings are saved; empty if the user has no place for them.
     std::filesystem::path settings_file;
     // The machine whose window the command asks for: over every monitor (Show), in the
-    // preview's window (Preview), or an ordinary window (Configure).
-    std::function<std::unique_ptr<platform::Machine>(const ScreenSaverCommand& command,
+    // preview's window (Preview), or an ordinary window (Configure). Held shared, since a
+    // shared pointer deletes through what its maker knew: the policy needs no machine class.
+    std::function<std::shared_ptr<platform::Machine>(const ScreenSaverCommand& command,
                                                      const platform::MachineOptions& options)>
         make_machine;
 };
