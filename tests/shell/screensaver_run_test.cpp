@@ -92,7 +92,8 @@ TEST_F(ScreenSaverRunTest, EachCommandAsksForItsWindowAtItsPaceOrSaysWhyNot) {
 }
 
 TEST_F(ScreenSaverRunTest, TheConfigurationScreenSavesItsSettingsOrSaysWhereThereIsNoPlace) {
-    // "=" raises the first setting (Delay) by one, the space bar closes the screen.
+    // "=" raises Timer by one, the space bar closes the screen. Only what the screen changed
+    // is saved: the settings never touched keep their defaults (a pattern stays random).
     EXPECT_EQ(RunScreenSaver({"/c"}, System(0, "= ")), 1);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], "Chromaswirler: APPDATA is not set; the settings are not saved.");
@@ -106,7 +107,9 @@ TEST_F(ScreenSaverRunTest, TheConfigurationScreenSavesItsSettingsOrSaysWhereTher
     std::ifstream in(settings_file_);
     std::stringstream saved;
     saved << in.rdbuf();
-    EXPECT_NE(saved.str().find("Delay:"), std::string::npos) << saved.str();
+    EXPECT_NE(saved.str().find("Timer:2"), std::string::npos) << saved.str();
+    EXPECT_EQ(saved.str().find("Delay:"), std::string::npos) << saved.str();
+    EXPECT_EQ(saved.str().find("Pattern:"), std::string::npos) << saved.str();
 }
 
 }  // namespace
