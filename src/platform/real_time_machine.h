@@ -36,7 +36,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 
 #include "platform/machine.h"
 #include "platform/presentation.h"
@@ -189,7 +188,7 @@ class RealTimeMachine : public Machine {
     DisplayState display_ = DisplayState::NotOpened;
     // The last refresh that showed a picture: no second picture goes into it, and a frame
     // due in it waits for the next one (FramePacer).
-    std::int64_t last_refresh_ = std::numeric_limits<std::int64_t>::min();
+    std::int64_t last_refresh_ = FramePacer::kNoRefreshShown;
     bool present_at_once_ = false;
     bool end_ = false;
     ModeView mode_view_;

@@ -465,11 +465,8 @@ SDL_Texture* SdlDisplay::TextureFor(int width, int height) {
 }
 
 bool SdlDisplay::Present(const IndexedView& view) {
-    if (!shown_ || shown_state_.SameAs(view)) return false;
-    const bool presented =
-        surface_presenter_ ? surface_presenter_->Present(view) : PresentWithRenderer(view);
-    if (presented) shown_state_.Remember(view);
-    return presented;
+    if (!shown_) return false;
+    return surface_presenter_ ? surface_presenter_->Present(view) : PresentWithRenderer(view);
 }
 
 bool SdlDisplay::PresentWithRenderer(const IndexedView& view) {

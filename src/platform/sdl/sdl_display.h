@@ -52,14 +52,12 @@ class SdlDisplay {
     bool Shown() const { return shown_; }
     void ToggleFullScreen();
 
-    // Shows the picture through its registers, unless it is exactly what the window shows
-    // already. Returns whether it presented.
+    // Shows the picture through its registers (the machine asks only when it changed).
+    // Returns whether it presented: false before Show, or while the window has no room.
     bool Present(const IndexedView& view);
-    // Whether the window shows exactly this picture already.
-    bool Shows(const IndexedView& view) const { return shown_ && shown_state_.SameAs(view); }
-    // The next Present draws even an unchanged picture (the window was exposed or resized).
+    // The window lost what it showed (exposed, resized): the next Present draws the borders
+    // again.
     void Invalidate() {
-        shown_state_.Forget();
         if (surface_presenter_) surface_presenter_->Invalidate();
     }
 
@@ -91,7 +89,6 @@ class SdlDisplay {
     bool fullscreen_ = true;
     bool shown_ = false;
     unsigned long host_ = 0;  // the X11 window drawn into, if another program owns it
-    ShownState shown_state_;
 };
 
 }  // namespace platform
