@@ -20,7 +20,12 @@
 #include "shell/saved_settings.h"
 #include "shell/screensaver_command.h"
 #else
+#include <cstdlib>
+
 #include "platform/sdl/sdl_module.h"
+#ifdef CHROMASWIRLER_WAYLAND
+#include "platform/wayland/wayland_machine.h"
+#endif
 #endif
 #include "platform/services.h"
 #include "platform/termination.h"
@@ -110,6 +115,45 @@ int RunScreenSaver(const std::vector<std::string>& arguments) {
     }
     return exit_code;
 }
+#else
+// Which back end shows the display, when it is not headless: in a Wayland session the native
+// one (CHROMASWIRLER_BACKEND=x11 keeps SDL on XWayland), and SDL on X11. A host window is an X
+// window, and a Wayland session shows none but XWayland's own windows: there --root needs the
+// window of an X screensaver daemon (XSCREENSAVER_WINDOW) or --window-id one. Returns the
+// line that refuses the run, or empty.
+std::string ChooseBackEnd(const cs::CommandLine& command_line, bool& wayland) {
+    const char* backend = std::getenv("CHROMASWIRLER_BACKEND");
+    const bool x11_asked = backend != nullptr && std::string(backend) == "x11";
+    const char* session = std::getenv("WAYLAND_DISPLAY");
+    const bool wayland_session = session != nullptr && *session != '\0';
+    wayland = false;
+    if (command_line.wallpaper) {
+        if (!wayland_session) {
+            return "chromaswirler: --wallpaper needs a Wayland compositor with a background "
+                   "layer, and WAYLAND_DISPLAY names none";
+        }
+#ifdef CHROMASWIRLER_WAYLAND
+        wayland = true;
+        return {};
+#else
+        return "chromaswirler: --wallpaper needs the Wayland back end, and this build has none";
+#endif
+    }
+    if (command_line.root && wayland_session && !std::getenv("XSCREENSAVER_WINDOW")) {
+        return "chromaswirler: --root draws into an X window, and this is a Wayland session, "
+               "which shows none; for a live wallpaper use --wallpaper";
+    }
+    if (command_line.root || command_line.window_id) return {};
+#ifdef CHROMASWIRLER_WAYLAND
+    wayland = wayland_session && !x11_asked;
+#endif
+    // SDL in a Wayland session goes to XWayland: its own Wayland driver has no window surface
+    // to draw into.
+    if (!wayland && wayland_session && !std::getenv("SDL_VIDEODRIVER")) {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    return {};
+}
 #endif
 }  // namespace
 
@@ -154,8 +198,11 @@ int main(int argc, char** argv) {
 
     platform::MachineOptions options;
     const bool in_host_window = command_line->window_id || command_line->root;
-    // A host window is a screensaver's: half the pace costs half, and still flows smoothly.
-    options.fps = in_host_window && !command_line->fps_given ? 30 : command_line->fps;
+    // A host window is a screensaver's, a wallpaper is watched even less: half the pace costs
+    // half, and still flows smoothly.
+    options.fps = (in_host_window || command_line->wallpaper) && !command_line->fps_given
+                      ? 30
+                      : command_line->fps;
     options.frame_limit = command_line->frames;
     options.seed = command_line->seed;
     options.keep_last_frame = command_line->png.has_value();
@@ -185,6 +232,21 @@ int main(int argc, char** argv) {
         }
         machine = platform::CreateWin32Machine(win32);
 #else
+        bool wayland = false;
+        if (const std::string refusal = ChooseBackEnd(*command_line, wayland); !refusal.empty()) {
+            std::cerr << refusal << '\n';
+            return 1;
+        }
+#ifdef CHROMASWIRLER_WAYLAND
+        if (wayland) {
+            platform::WaylandOptions native;
+            native.machine = options;
+            native.display.role = command_line->wallpaper ? platform::WaylandRole::Wallpaper
+                                  : command_line->window  ? platform::WaylandRole::Window
+                                                          : platform::WaylandRole::FullScreen;
+            machine = platform::CreateWaylandMachine(native);
+        }
+#endif
         platform::SdlOptions sdl;
         sdl.machine = options;
         sdl.fullscreen = !command_line->window;
@@ -193,7 +255,7 @@ int main(int argc, char** argv) {
             sdl.host = platform::HostWindowRequest{command_line->root,
                                                    command_line->window_id.value_or(0)};
         }
-        machine = platform::LoadSdlMachine(sdl, error);
+        if (!machine) machine = platform::LoadSdlMachine(sdl, error);
         if (!machine) {
             std::cerr << "chromaswirler: " << error << '\n';
             return 1;
@@ -220,8 +282,17 @@ int main(int argc, char** argv) {
         // The options were read and accepted before the display was needed: only now does
         // a missing display stop the run, and nothing was written yet. A host window that is
         // not there is said as it is: another window would not help.
-        if (in_host_window) {
-            std::cerr << "chromaswirler: " << unavailable.what() << '\n';
+        if (in_host_window || command_line->wallpaper) {
+            std::cerr << "chromaswirler: " << unavailable.what();
+#ifndef _WIN32
+            // A screensaver's X window that is not there, in a Wayland session: the live
+            // wallpaper is what the session can show.
+            const char* session = std::getenv("WAYLAND_DISPLAY");
+            if (in_host_window && session != nullptr && *session != '\0') {
+                std::cerr << "; this is a Wayland session: for a live wallpaper use --wallpaper";
+            }
+#endif
+            std::cerr << '\n';
         } else {
             std::cerr << "chromaswirler: no display: " << unavailable.what()
                       << " (try --headless to run without one)\n";

@@ -18,7 +18,7 @@ pattern
 mirror
 screens
 export
-platform/headless platform/sdl platform/web platform/win32
+platform/headless platform/sdl platform/wayland platform/web platform/win32
 shell
 main.cpp main_web.cpp
 '
