@@ -107,13 +107,13 @@ while IFS= read -r file; do
     check_file "$file" src
 done < <(find src -name '*.h' -o -name '*.cpp' | sort)
 
-# Tests of a layer live in the folder of that layer under tests/; the window tests, the web
-# tests (programs and pages of the whole program) and the helpers at the top of tests/ use
-# the whole program and are not checked.
+# Tests of a layer live in the folder of that layer under tests/; the window tests (X11 and
+# Wayland), the web tests (programs and pages of the whole program) and the helpers at the top
+# of tests/ use the whole program and are not checked.
 while IFS= read -r file; do
     relative=${file#tests/}
     [[ "$relative" != */* || "$relative" == e2e/* || "$relative" == web/* ||
-        "$relative" == wine/* ]] && continue
+        "$relative" == wine/* || "$relative" == wayland/* ]] && continue
     if [[ -z "$(layer_of "$relative")" ]]; then
         fail "$file: in no layer's folder of tests/"
         continue

@@ -1,0 +1,479 @@
+// The program on a Wayland compositor of its own (headless sway): its window's pixels read
+// back by grim, keys typed by wtype, the window resized, made full screen and closed by sway,
+// and the live wallpaper on every output, outputs plugged in and out, covered and uncovered.
+//
+// The runs show mirror mode 9 of one pattern, which draws the source field itself, unmoved:
+// every frame of it has the same colour indices, which a headless run exports beforehand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/screen_size.h"
+#include "e2e/window_pictures.h"
+#include "export/png_writer.h"
+#include "platform/presentation.h"
+#include "wayland/sway_session.h"
+
+namespace cs::e2e {
+namespace {
+
+constexpr const char* kPattern = "Pattern:3";
+constexpr const char* kBanner = "Chromaswirler v5\n\n";  // with Quotes:Off, all that is written
+constexpr const char* kAppId = "chromaswirler";
+
+WindowPicture Graphics(const Screenshot& shot) {
+    return PictureInWindow(shot, cs::kScreenWidth, cs::kScreenHeight);
+}
+WindowPicture Text(const Screenshot& shot) {
+    return PictureInWindow(shot, 640, 400);
+}
+
+// The picture pixel under the centre of window pixel t of a rectangle `target` wide: the
+// plain definition, in extended reals.
+int SourceUnder(int t, int source, int target) {
+    return static_cast<int>(std::floor((t + 0.5L) * source / target));
+}
+
+std::uint32_t Rgb(const platform::Colour& c) {
+    return (std::uint32_t{platform::WidenIntensity(c.red)} << 16) |
+           (std::uint32_t{platform::WidenIntensity(c.green)} << 8) |
+           platform::WidenIntensity(c.blue);
+}
+
+// What a surface of the screenshot's size must show of the picture: the largest centred 4:3
+// rectangle, every pixel the picture pixel under its centre, black around it.
+Screenshot Expected(const platform::ShownPicture& picture, int width, int height) {
+    Screenshot shot;
+    shot.width = width;
+    shot.height = height;
+    shot.rgb.assign(static_cast<std::size_t>(width) * height, 0);
+    const int rect_width = std::min(width, static_cast<int>(std::lround(height * 4.0L / 3)));
+    const int rect_height = std::min(height, static_cast<int>(std::lround(width * 3.0L / 4)));
+    const int left = (width - rect_width) / 2;
+    const int top = (height - rect_height) / 2;
+    for (int y = 0; y < rect_height; ++y) {
+        const int sy = SourceUnder(y, picture.height, rect_height);
+        for (int x = 0; x < rect_width; ++x) {
+            const int sx = SourceUnder(x, picture.width, rect_width);
+            const std::uint8_t index =
+                picture.indices[static_cast<std::size_t>(sy) * picture.width + sx];
+            shot.rgb[static_cast<std::size_t>(top + y) * width + left + x] =
+                Rgb(picture.registers[index]);
+        }
+    }
+    return shot;
+}
+
+// The configuration screen: the text look, and the frame line of its second row.
+bool IsConfigurationScreen(const Screenshot& shot) {
+    const WindowPicture text = Text(shot);
+    return LooksLikeTextScreen(text) && LongestLitRun(text, 16, 31) >= 600;
+}
+
+// The pattern list: "Pattern 0:1  Pattern 1:1 ..." on the top row.
+bool IsPatternList(const Screenshot& shot) {
+    const WindowPicture text = Text(shot);
+    if (!LooksLikeTextScreen(text)) return false;
+    const CellMask p = Cell(text, 0, 0);
+    return p.any() && p == Cell(text, 0, 13) && Cell(text, 0, 8) != Cell(text, 0, 21);
+}
+
+// The processor time a process has used, in clock ticks.
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's name (in parentheses, which may hold blanks).
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0;
+    long stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+// The program started on the session's compositor.
+class NativeRun {
+  public:
+    NativeRun(const SwaySession& session, const std::vector<std::string>& arguments,
+              const std::vector<std::pair<std::string, std::string>>& environment = {})
+        : out_path_(TemporaryPath("out")), err_path_(TemporaryPath("err")) {
+        Launch launch;
+        launch.argv = {CHROMASWIRLER_BINARY, "Quotes:Off", "Timer:59"};
+        launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+        // The session's environment, with what the test gives in place of its values.
+        for (const auto& variable : session.ClientEnvironment()) {
+            const bool replaced =
+                std::any_of(environment.begin(), environment.end(),
+                            [&](const auto& given) { return given.first == variable.first; });
+            if (!replaced) launch.set_environment.push_back(variable);
+        }
+        launch.set_environment.insert(launch.set_environment.end(), environment.begin(),
+                                      environment.end());
+        launch.unset_environment = session.ClientUnset();
+        launch.unset_environment.push_back("CHROMASWIRLER_BACKEND");
+        launch.stdout_path = out_path_;
+        launch.stderr_path = err_path_;
+        started_ = process_.Start(launch, error_);
+    }
+    ~NativeRun() {
+        process_.Kill();
+        std::remove(out_path_.c_str());
+        std::remove(err_path_.c_str());
+    }
+
+    bool Started() const { return started_; }
+    const std::string& StartError() const { return error_; }
+    ChildProcess& Process() { return process_; }
+    std::string Out() const { return ReadWholeFile(out_path_); }
+    std::string Err() const { return ReadWholeFile(err_path_); }
+
+  private:
+    std::string out_path_;
+    std::string err_path_;
+    ChildProcess process_;
+    bool started_ = false;
+    std::string error_;
+};
+
+class WaylandTest : public ::testing::Test {
+  protected:
+    void StartSway(int width, int height) {
+        std::string error;
+        ASSERT_TRUE(session_.Start(width, height, error)) << error;
+    }
+
+    // Screenshots of the window (where sway has it now) until `accept` takes one.
+    template <class Accept>
+    std::optional<Screenshot> WindowUntil(Accept accept, Milliseconds timeout = 8000ms) {
+        const auto deadline = Clock::now() + timeout;
+        std::optional<Screenshot> last;
+        do {
+            if (const auto rect = session_.WindowRect(kAppId)) {
+                if (auto shot = session_.Capture(*rect)) {
+                    last = std::move(shot);
+                    if (accept(*last)) return last;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < deadline);
+        return last;
+    }
+
+    template <class Accept>
+    Screenshot WaitForWindow(NativeRun& run, Accept accept, const std::string& what) {
+        std::optional<Screenshot> shot = WindowUntil(accept);
+        EXPECT_TRUE(shot && accept(*shot))
+            << "the window never showed " << what << " (it showed "
+            << (shot ? std::to_string(shot->width) + " x " + std::to_string(shot->height)
+                     : std::string("nothing"))
+            << ")"
+            << (run.Process().Running() ? "" : " (the program ended; stderr: " + run.Err() + ")");
+        return shot ? *shot : Screenshot{};
+    }
+
+    template <class Accept>
+    Screenshot WaitForOutput(const std::string& output, Accept accept, const std::string& what,
+                             Milliseconds timeout = 8000ms) {
+        const auto deadline = Clock::now() + timeout;
+        std::optional<Screenshot> last;
+        do {
+            if (auto shot = session_.CaptureOutput(output)) {
+                last = std::move(shot);
+                if (accept(*last)) return *last;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < deadline);
+        ADD_FAILURE() << "output " << output << " never showed " << what;
+        return last ? *last : Screenshot{};
+    }
+
+    void ExpectNormalEnd(NativeRun& run, Milliseconds timeout = 5000ms) {
+        const auto status = run.Process().WaitForExit(timeout);
+        ASSERT_TRUE(status) << "the program did not end within " << timeout.count() << " ms";
+        EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+        EXPECT_EQ(run.Out(), kBanner);
+        EXPECT_EQ(run.Err(), "");
+    }
+
+    SwaySession session_;
+};
+
+struct PictureCase {
+    const char* name;
+    int output_width, output_height;
+    bool full_screen;
+    // A floating window of this size (0: as sway tiles it, the whole output).
+    int window_width, window_height;
+    int width, height;  // the surface's size at the comparison
+};
+
+class WaylandPictureTest : public WaylandTest, public ::testing::WithParamInterface<PictureCase> {};
+
+// Every pixel of the surface is the colour of the picture pixel under its centre, through the
+// registers, and every pixel outside the largest centred 4:3 rectangle is black. Mirror mode
+// 9 at one frame a second: the registers stand still for nearly a second after each frame,
+// time enough to read the surface and press the space bar, and the export then gives the
+// registers that the surface showed.
+TEST_P(WaylandPictureTest, EveryPixelIsThePictureScaledOrBlack) {
+    const PictureCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartSway(c.output_width, c.output_height));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_FALSE(HasFailure());
+    const std::string png = TemporaryPath("exact.png");
+    std::vector<std::string> arguments = {"--seed",   "5",      "--fps", "1",
+                                          "Mirror:9", kPattern, "--png", png};
+    if (!c.full_screen) arguments.push_back("--window");
+    NativeRun run(session_, arguments);
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    const auto showing_the_field = [&](const Screenshot& s) {
+        return s.width == c.width && s.height == c.height && ShowsIndices(Graphics(s), field);
+    };
+    if (c.window_width > 0) {
+        ASSERT_TRUE(WindowUntil([](const Screenshot&) { return true; })) << run.Err();
+        ASSERT_TRUE(session_.Command("[app_id=" + std::string(kAppId) +
+                                     "] floating enable, resize set " +
+                                     std::to_string(c.window_width) + " " +
+                                     std::to_string(c.window_height) + ", move position 0 0"));
+    }
+    const std::optional<Screenshot> last = WindowUntil(showing_the_field);
+    ASSERT_TRUE(last && showing_the_field(*last))
+        << "the surface never showed the pattern at " << c.width << " x " << c.height
+        << "; stderr: " << run.Err();
+    EXPECT_EQ(session_.FullScreen(kAppId), c.full_screen);
+    // Catch the next frame as it appears and read it once it is surely on the output.
+    const std::optional<Screenshot> next =
+        WindowUntil([&](const Screenshot& s) { return s != *last; });
+    ASSERT_TRUE(next && *next != *last) << "no new frame came";
+    std::this_thread::sleep_for(100ms);
+    const std::optional<Screenshot> shown = WindowUntil([](const Screenshot&) { return true; });
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(session_.Type({" "}));
+    ExpectNormalEnd(run);
+
+    platform::ShownPicture exported;
+    std::string error;
+    ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
+    std::remove(png.c_str());
+    ASSERT_EQ(exported.indices, field.indices);
+    const Screenshot expected = Expected(exported, shown->width, shown->height);
+    long wrong = 0;
+    for (int y = 0; y < shown->height; ++y) {
+        for (int x = 0; x < shown->width; ++x) {
+            if (shown->At(x, y) != expected.At(x, y) && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                              << shown->At(x, y) << ", not " << expected.At(x, y) << std::dec;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << shown->width << " x " << shown->height << " pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WaylandPictureTest,
+    ::testing::Values(
+        // A window tiled over a 1600 x 1200 output: five times the picture's width, six
+        // times its height, no borders.
+        PictureCase{"TiledWholeMultiple", 1600, 1200, false, 0, 0, 1600, 1200},
+        // Floating at 1000 x 700: 933 x 700 (2.92 and 3.5 times), borders left and right.
+        PictureCase{"FloatingFractional", 1024, 768, false, 1000, 700, 1000, 700},
+        // Full screen on a 1280 x 1024 output: 1280 x 960 (4 and 4.8 times), borders above
+        // and below.
+        PictureCase{"FullScreenBordersAboveAndBelow", 1280, 1024, true, 0, 0, 1280, 1024}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WaylandTest, KeysOpenBothScreensAltEnterTogglesFullScreenAndSpaceEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(StartSway(1024, 768));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    // Rows 0 and 1 hold the progress bar while a cycle computes its field.
+    const auto shows_pattern = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    const auto graphics = [](const Screenshot& s) { return !LooksLikeTextScreen(Text(s)); };
+    NativeRun run(session_, {"--window", "--seed", "1", "Delay:254", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    ASSERT_TRUE(WindowUntil([](const Screenshot&) { return true; })) << run.Err();
+    ASSERT_TRUE(session_.Command("[app_id=" + std::string(kAppId) +
+                                 "] floating enable, resize set 640 480, move position 0 0"));
+    const auto in_window = [&](const Screenshot& s) {
+        return s.width == 640 && s.height == 480 && shows_pattern(s);
+    };
+    WaitForWindow(run, in_window, "the pattern");
+
+    ASSERT_TRUE(session_.Type({"O"}));
+    WaitForWindow(run, IsConfigurationScreen, "the configuration screen");
+    ASSERT_TRUE(session_.Type({" "}));
+    const Screenshot back = WaitForWindow(run, graphics, "the graphics after the configuration");
+    EXPECT_TRUE(shows_pattern(back)) << "not the last picture";
+
+    ASSERT_TRUE(session_.Type({"P"}));
+    WaitForWindow(run, IsPatternList, "the pattern list");
+    ASSERT_TRUE(session_.Type({" "}));
+    const Screenshot back_again = WaitForWindow(run, graphics, "the graphics after the list");
+    EXPECT_TRUE(shows_pattern(back_again)) << "not the last picture";
+
+    // Full screen on the 1024 x 768 output and back, the same pattern throughout: had the
+    // Enter reached the display cycle, it would have ended it and chosen a new pattern.
+    ASSERT_TRUE(session_.Type({"-M", "alt", "-k", "Return", "-m", "alt"}));
+    WaitForWindow(
+        run,
+        [&](const Screenshot& s) { return s.width == 1024 && s.height == 768 && shows_pattern(s); },
+        "the pattern full screen");
+    EXPECT_TRUE(session_.FullScreen(kAppId));
+    ASSERT_TRUE(session_.Type({"-M", "alt", "-k", "Return", "-m", "alt"}));
+    WaitForWindow(run, in_window, "the pattern in the window again");
+    EXPECT_FALSE(session_.FullScreen(kAppId));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(shows_pattern(*WindowUntil([](const Screenshot&) { return true; })));
+
+    ASSERT_TRUE(run.Process().Running());
+    ASSERT_TRUE(session_.Type({" "}));
+    ExpectNormalEnd(run);
+}
+
+TEST_F(WaylandTest, TheWindowFollowsItsSizeAndClosingItEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(StartSway(1024, 768));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    NativeRun run(session_, {"--window", "--seed", "2", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    // Tiled, it fills the output; floating, it takes each size sway gives it: 933 x 700 of
+    // picture with borders left and right, then 700 x 525 with borders above and below (at
+    // least twice the picture's size, so that each picture pixel is read inside its block).
+    const auto sized = [&](int width, int height) {
+        return [&field, width, height](const Screenshot& s) {
+            return s.width == width && s.height == height && ShowsIndices(Graphics(s), field, 2);
+        };
+    };
+    WaitForWindow(run, sized(1024, 768), "the pattern over the output");
+    for (const auto& [width, height] : {std::pair{1000, 700}, std::pair{700, 760}}) {
+        ASSERT_TRUE(session_.Command("[app_id=" + std::string(kAppId) +
+                                     "] floating enable, resize set " + std::to_string(width) +
+                                     " " + std::to_string(height) + ", move position 0 0"));
+        WaitForWindow(run, sized(width, height),
+                      "the pattern at " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    ASSERT_TRUE(session_.Command("[app_id=" + std::string(kAppId) + "] kill"));
+    ExpectNormalEnd(run);
+}
+
+TEST_F(WaylandTest, TheWallpaperCoversEveryOutputFollowsThemAndEndsOnSigterm) {
+    ASSERT_NO_FATAL_FAILURE(StartSway(1024, 768));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    const auto shows_pattern = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    NativeRun run(session_, {"--wallpaper", "--seed", "3", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    const Screenshot first = WaitForOutput("HEADLESS-1", shows_pattern, "the wallpaper");
+    // It animates: the registers flow.
+    WaitForOutput(
+        "HEADLESS-1", [&](const Screenshot& s) { return s != first && shows_pattern(s); },
+        "the wallpaper's next frame");
+
+    // An output plugged in gets the wallpaper too.
+    ASSERT_TRUE(session_.Command("create_output"));
+    ASSERT_EQ(session_.Outputs().size(), 2u);
+    const std::string second = session_.Outputs()[1];
+    WaitForOutput(second, shows_pattern, "the wallpaper on the new output");
+    ASSERT_TRUE(run.Process().Running());
+
+    // Taken away (sway 1.7 disables it, which removes its wl_output as unplugging does), it
+    // takes its surface with it; the run goes on, on the output that is left.
+    ASSERT_TRUE(session_.Command("output " + second + " disable"));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(run.Process().Running()) << run.Err();
+    const Screenshot now = WaitForOutput("HEADLESS-1", shows_pattern, "the wallpaper");
+    WaitForOutput(
+        "HEADLESS-1", [&](const Screenshot& s) { return s != now && shows_pattern(s); },
+        "the wallpaper still animating");
+
+    run.Process().Signal(SIGTERM);
+    ExpectNormalEnd(run);
+}
+
+TEST_F(WaylandTest, AWallpaperCoveredByAFullScreenWindowCostsNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartSway(1024, 768));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    const auto shows_pattern = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    // Sixty frames a second while it is seen, so that drawing on unseen would cost plenty.
+    NativeRun wallpaper(session_,
+                        {"--wallpaper", "--fps", "60", "--seed", "4", "Mirror:9", kPattern});
+    ASSERT_TRUE(wallpaper.Started()) << wallpaper.StartError();
+    WaitForOutput("HEADLESS-1", shows_pattern, "the wallpaper");
+    // Seen, it does cost: the measure below can tell.
+    const long seen_before = CpuTicks(wallpaper.Process().Pid());
+    std::this_thread::sleep_for(2000ms);
+    EXPECT_GT(CpuTicks(wallpaper.Process().Pid()) - seen_before, 0)
+        << "the wallpaper drew for 2 s at sixty frames a second without using the processor";
+
+    // A full-screen window of another pattern over it, one frame a second.
+    NativeRun cover(session_, {"--seed", "9", "--fps", "1", "Mirror:9", "Pattern:11"});
+    ASSERT_TRUE(cover.Started()) << cover.StartError();
+    WaitForOutput(
+        "HEADLESS-1", [&](const Screenshot& s) { return !shows_pattern(s); },
+        "the full-screen window over the wallpaper");
+    std::this_thread::sleep_for(500ms);
+    const long before = CpuTicks(wallpaper.Process().Pid());
+    std::this_thread::sleep_for(8000ms);
+    const long used = CpuTicks(wallpaper.Process().Pid()) - before;
+    EXPECT_EQ(used, 0) << "clock ticks of processor time used by the covered wallpaper in 8 s";
+
+    // Uncovered, it draws again.
+    cover.Process().Signal(SIGTERM);
+    ExpectNormalEnd(cover);
+    const Screenshot seen = WaitForOutput("HEADLESS-1", shows_pattern, "the wallpaper again");
+    WaitForOutput(
+        "HEADLESS-1", [&](const Screenshot& s) { return s != seen && shows_pattern(s); },
+        "the wallpaper animating again");
+    ASSERT_TRUE(wallpaper.Process().Running());
+    wallpaper.Process().Signal(SIGTERM);
+    ExpectNormalEnd(wallpaper);
+}
+
+// What the program says, in one line and exit code 1, where a Wayland session cannot show
+// what was asked for.
+TEST_F(WaylandTest, WhatAWaylandSessionCannotShowIsRefusedInOneLine) {
+    ASSERT_NO_FATAL_FAILURE(StartSway(640, 480));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::pair<std::string, std::string>> environment;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        // XWayland's root window is never shown by a rootless XWayland.
+        {{"--root"},
+         {},
+         "chromaswirler: --root draws into an X window, and this is a Wayland session, which "
+         "shows none; for a live wallpaper use --wallpaper\n"},
+        {{"--wallpaper"},
+         {{"WAYLAND_DISPLAY", "no-such-compositor"}},
+         "chromaswirler: cannot reach the Wayland compositor 'no-such-compositor'\n"},
+        {{"--wallpaper"},
+         {{"WAYLAND_DISPLAY", ""}},
+         "chromaswirler: --wallpaper needs a Wayland compositor with a background layer, and "
+         "WAYLAND_DISPLAY names none\n"},
+    };
+    for (const Case& c : cases) {
+        NativeRun run(session_, c.arguments, c.environment);
+        ASSERT_TRUE(run.Started()) << run.StartError();
+        const auto status = run.Process().WaitForExit(5000ms);
+        ASSERT_TRUE(status) << c.line;
+        EXPECT_TRUE(status->exited && status->code == 1) << Describe(*status);
+        EXPECT_EQ(run.Err(), c.line);
+        EXPECT_EQ(run.Out(), "");
+    }
+}
+
+}  // namespace
+}  // namespace cs::e2e
