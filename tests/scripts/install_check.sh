@@ -25,7 +25,7 @@ expected_files() {
     "$p/share/doc/chromaswirler/copyright" \
     "$p/share/doc/chromaswirler/changelog.Debian.gz"
   if [[ $with_saver == 1 ]]; then
-    printf '%s\n' "$p/libexec/xscreensaver/chromaswirler" \
+    printf '%s\n' "$p/libexec/xscreensaver/chromaswirler" "$p/bin/chromaswirler-saver" \
       "$p/share/xscreensaver/config/chromaswirler.xml" \
       "$p/share/applications/screensavers/chromaswirler.desktop"
   fi

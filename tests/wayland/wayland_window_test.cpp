@@ -5,6 +5,7 @@
 // The runs show mirror mode 9 of one pattern, which draws the source field itself, unmoved:
 // every frame of it has the same colour indices, which a headless run exports beforehand.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -439,6 +440,63 @@ TEST_F(WaylandTest, AWallpaperCoveredByAFullScreenWindowCostsNothing) {
     ASSERT_TRUE(wallpaper.Process().Running());
     wallpaper.Process().Signal(SIGTERM);
     ExpectNormalEnd(wallpaper);
+}
+
+// The screen-saver recipe of the README, as written but with seconds for minutes: swayidle
+// starts the display through chromaswirler-saver once the seat has been idle, stops it at the
+// locker's timeout and when the user comes back, and starts it again at the next idle time.
+TEST_F(WaylandTest, TheSwayidleRecipeStartsAndStopsTheDisplay) {
+    ASSERT_TRUE(OnPath("swayidle")) << "swayidle is not installed (scripts/deps.sh test)";
+    ASSERT_NO_FATAL_FAILURE(StartSway(640, 480));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    const auto shows_pattern = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    const std::string saver = std::string(CHROMASWIRLER_BINARY) + "-saver";
+    const std::string start = saver + " start Mirror:9 " + kPattern + " Timer:59";
+    const std::string pid_file = session_.RuntimeDirectory() + "/chromaswirler-saver.pid";
+    Launch launch;
+    launch.argv = {"swayidle", "-w", "timeout",      "1", start, "resume", saver + " stop",
+                   "timeout",  "4",  saver + " stop"};
+    launch.set_environment = session_.ClientEnvironment();
+    launch.unset_environment = session_.ClientUnset();
+    launch.stderr_path = TemporaryPath("swayidle.err");
+    ChildProcess idle;
+    std::string error;
+    ASSERT_TRUE(idle.Start(launch, error)) << error;
+    const auto display_pid = [&]() -> pid_t {
+        const std::string text = ReadWholeFile(pid_file);
+        return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+    };
+    const auto running = [&] {
+        const pid_t pid = display_pid();
+        return pid > 0 && ::kill(pid, 0) == 0;
+    };
+    const auto wait_until = [](auto condition, Milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (!condition() && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        return condition();
+    };
+
+    // Idle for a second: the display comes, full screen.
+    ASSERT_TRUE(wait_until(running, 5000ms)) << ReadWholeFile(launch.stderr_path);
+    const pid_t first = display_pid();
+    WaitForOutput("HEADLESS-1", shows_pattern, "the display after the idle time");
+    // The locker's timeout stops it first (and leaves no PID file behind).
+    ASSERT_TRUE(wait_until([&] { return ::kill(first, 0) != 0; }, 6000ms))
+        << "the display still runs at the locker's timeout";
+    EXPECT_TRUE(wait_until([&] { return ReadWholeFile(pid_file).empty(); }, 3000ms));
+
+    // Back at the keyboard, then idle again: a new display, which the next key stops.
+    ASSERT_TRUE(session_.Type({"-k", "Shift_L"}));
+    ASSERT_TRUE(wait_until([&] { return running() && display_pid() != first; }, 5000ms));
+    const pid_t second = display_pid();
+    WaitForOutput("HEADLESS-1", shows_pattern, "the display after the second idle time");
+    ASSERT_TRUE(session_.Type({"-k", "Shift_L"}));
+    EXPECT_TRUE(wait_until([&] { return ::kill(second, 0) != 0; }, 3000ms))
+        << "the display still runs after the user came back";
+    idle.Kill();
+    std::remove(launch.stderr_path.c_str());
 }
 
 // What the program says, in one line and exit code 1, where a Wayland session cannot show
