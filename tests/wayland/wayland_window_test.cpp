@@ -148,9 +148,9 @@ class NativeRun {
 
 class WaylandTest : public ::testing::Test {
   protected:
-    void StartSway(int width, int height) {
+    void StartSway(int width, int height, const std::vector<std::string>& configuration = {}) {
         std::string error;
-        ASSERT_TRUE(session_.Start(width, height, error)) << error;
+        ASSERT_TRUE(session_.Start(width, height, error, configuration)) << error;
     }
 
     // Screenshots of the window (where sway has it now) until `accept` takes one.
@@ -212,6 +212,7 @@ class WaylandTest : public ::testing::Test {
 struct PictureCase {
     const char* name;
     int output_width, output_height;
+    int output_scale;
     bool full_screen;
     // A floating window of this size (0: as sway tiles it, the whole output).
     int window_width, window_height;
@@ -227,7 +228,9 @@ class WaylandPictureTest : public WaylandTest, public ::testing::WithParamInterf
 // registers that the surface showed.
 TEST_P(WaylandPictureTest, EveryPixelIsThePictureScaledOrBlack) {
     const PictureCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartSway(c.output_width, c.output_height));
+    ASSERT_NO_FATAL_FAILURE(
+        StartSway(c.output_width, c.output_height,
+                  {"output HEADLESS-1 scale " + std::to_string(c.output_scale)}));
     const platform::ShownPicture field = FieldOfPattern(kPattern);
     ASSERT_FALSE(HasFailure());
     const std::string png = TemporaryPath("exact.png");
@@ -284,12 +287,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A window tiled over a 1600 x 1200 output: five times the picture's width, six
         // times its height, no borders.
-        PictureCase{"TiledWholeMultiple", 1600, 1200, false, 0, 0, 1600, 1200},
+        PictureCase{"TiledWholeMultiple", 1600, 1200, 1, false, 0, 0, 1600, 1200},
         // Floating at 1000 x 700: 933 x 700 (2.92 and 3.5 times), borders left and right.
-        PictureCase{"FloatingFractional", 1024, 768, false, 1000, 700, 1000, 700},
+        PictureCase{"FloatingFractional", 1024, 768, 1, false, 1000, 700, 1000, 700},
         // Full screen on a 1280 x 1024 output: 1280 x 960 (4 and 4.8 times), borders above
         // and below.
-        PictureCase{"FullScreenBordersAboveAndBelow", 1280, 1024, true, 0, 0, 1280, 1024}),
+        PictureCase{"FullScreenBordersAboveAndBelow", 1280, 1024, 1, true, 0, 0, 1280, 1024},
+        // An output of scale 2: the surface is 640 x 400 in the desktop's coordinates, and
+        // its buffer must be the output's 1280 x 800 pixels, drawn by us, not doubled by
+        // the compositor (1066 x 800 of picture, borders left and right).
+        PictureCase{"FullScreenOnAnOutputOfScale2", 1280, 800, 2, true, 0, 0, 1280, 800}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WaylandTest, KeysOpenBothScreensAltEnterTogglesFullScreenAndSpaceEndsTheRun) {
