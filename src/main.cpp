@@ -120,10 +120,11 @@ int RunScreenSaver(const std::vector<std::string>& arguments) {
 // one (CHROMASWIRLER_BACKEND=x11 keeps SDL on XWayland), and SDL on X11. A host window is an X
 // window, and a Wayland session shows none but XWayland's own windows: there --root needs the
 // window of an X screensaver daemon (XSCREENSAVER_WINDOW) or --window-id one. Returns the
-// line that refuses the run, or empty.
-std::string ChooseBackEnd(const cs::CommandLine& command_line, bool& wayland) {
+// line that refuses the run, or empty; `renderer` is SDL's, as the run is to use it.
+std::string ChooseBackEnd(const cs::CommandLine& command_line, bool& wayland,
+                          std::string& renderer) {
     const char* backend = std::getenv("CHROMASWIRLER_BACKEND");
-    const bool x11_asked = backend != nullptr && std::string(backend) == "x11";
+    [[maybe_unused]] const bool x11_asked = backend != nullptr && std::string(backend) == "x11";
     const char* session = std::getenv("WAYLAND_DISPLAY");
     const bool wayland_session = session != nullptr && *session != '\0';
     wayland = false;
@@ -148,9 +149,16 @@ std::string ChooseBackEnd(const cs::CommandLine& command_line, bool& wayland) {
     wayland = wayland_session && !x11_asked;
 #endif
     // SDL in a Wayland session goes to XWayland: its own Wayland driver has no window surface
-    // to draw into.
-    if (!wayland && wayland_session && !std::getenv("SDL_VIDEODRIVER")) {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
+    // to draw into. Asked for by name, that driver draws with OpenGL or not at all.
+    const char* sdl_driver = std::getenv("SDL_VIDEODRIVER");
+    if (!wayland && wayland_session && sdl_driver == nullptr) setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!wayland && sdl_driver != nullptr && std::string(sdl_driver) == "wayland") {
+        if (renderer.empty()) renderer = "opengl";
+        if (renderer == "surface" || renderer == "software") {
+            return "chromaswirler: SDL's Wayland driver cannot draw with --renderer " + renderer +
+                   " (it has no window surface); use --renderer opengl, or leave SDL_VIDEODRIVER "
+                   "unset for the native Wayland window";
+        }
     }
     return {};
 }
@@ -233,7 +241,9 @@ int main(int argc, char** argv) {
         machine = platform::CreateWin32Machine(win32);
 #else
         bool wayland = false;
-        if (const std::string refusal = ChooseBackEnd(*command_line, wayland); !refusal.empty()) {
+        std::string renderer = command_line->renderer;
+        if (const std::string refusal = ChooseBackEnd(*command_line, wayland, renderer);
+            !refusal.empty()) {
             std::cerr << refusal << '\n';
             return 1;
         }
@@ -250,7 +260,7 @@ int main(int argc, char** argv) {
         platform::SdlOptions sdl;
         sdl.machine = options;
         sdl.fullscreen = !command_line->window;
-        sdl.renderer = command_line->renderer;
+        sdl.renderer = renderer;
         if (in_host_window) {
             sdl.host = platform::HostWindowRequest{command_line->root,
                                                    command_line->window_id.value_or(0)};

@@ -122,6 +122,7 @@ class NativeRun {
                                       environment.end());
         launch.unset_environment = session.ClientUnset();
         launch.unset_environment.push_back("CHROMASWIRLER_BACKEND");
+        launch.unset_environment.push_back("SDL_VIDEODRIVER");
         launch.stdout_path = out_path_;
         launch.stderr_path = err_path_;
         started_ = process_.Start(launch, error_);
@@ -528,6 +529,17 @@ TEST_F(WaylandTest, WhatAWaylandSessionCannotShowIsRefusedInOneLine) {
          {{"WAYLAND_DISPLAY", ""}},
          "chromaswirler: --wallpaper needs a Wayland compositor with a background layer, and "
          "WAYLAND_DISPLAY names none\n"},
+        // SDL's own Wayland driver, asked for by name, has no window surface.
+        {{"--window", "--renderer", "surface"},
+         {{"CHROMASWIRLER_BACKEND", "x11"}, {"SDL_VIDEODRIVER", "wayland"}},
+         "chromaswirler: SDL's Wayland driver cannot draw with --renderer surface (it has no "
+         "window surface); use --renderer opengl, or leave SDL_VIDEODRIVER unset for the "
+         "native Wayland window\n"},
+        // The X11 path when asked for, even in a Wayland session: here without an X display.
+        {{"--window"},
+         {{"CHROMASWIRLER_BACKEND", "x11"}},
+         "chromaswirler: no display: SDL cannot start its video: x11 not available (try "
+         "--headless to run without one)\n"},
     };
     for (const Case& c : cases) {
         NativeRun run(session_, c.arguments, c.environment);
