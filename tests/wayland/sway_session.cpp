@@ -38,7 +38,6 @@ std::optional<int> IntAfter(const std::string& json, std::size_t from, const std
 }
 
 std::optional<DesktopRect> RectAt(const std::string& json, std::size_t at) {
-    DesktopRect rect;
     const auto x = IntAfter(json, at, "x");
     const auto y = IntAfter(json, at, "y");
     const auto width = IntAfter(json, at, "width");
