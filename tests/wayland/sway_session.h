@@ -57,6 +57,13 @@ class SwaySession {
     bool Type(const std::vector<std::string>& arguments) const;
 
     const std::string& RuntimeDirectory() const { return runtime_; }
+    // The compositor's socket, as WAYLAND_DISPLAY names it.
+    const std::string& Socket() const { return socket_; }
+    // Kills the compositor at once, as a crash would.
+    void KillCompositor() {
+        keyboard_.Kill();
+        sway_.Kill();
+    }
 
   private:
     std::string runtime_;

@@ -374,6 +374,30 @@ TEST_F(WaylandTest, TheWindowFollowsItsSizeAndClosingItEndsTheRun) {
     ExpectNormalEnd(run);
 }
 
+TEST_F(WaylandTest, ALostCompositorStillGetsTheEndTextAndTheFileThenOneLineAndExitCodeOne) {
+    ASSERT_NO_FATAL_FAILURE(StartSway(640, 480));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    const std::string png = TemporaryPath("lost.png");
+    NativeRun run(session_, {"--window", "--seed", "8", "Mirror:9", kPattern, "--png", png});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    WaitForWindow(
+        run, [&](const Screenshot& s) { return ShowsIndices(Graphics(s), field, 2); },
+        "the pattern");
+    const std::string socket = session_.Socket();
+    session_.KillCompositor();
+    const auto status = run.Process().WaitForExit(5000ms);
+    ASSERT_TRUE(status) << "the program did not end when its compositor died";
+    EXPECT_TRUE(status->exited && status->code == 1) << Describe(*status);
+    EXPECT_EQ(run.Out(), kBanner);
+    EXPECT_EQ(run.Err(),
+              "chromaswirler: the connection to the Wayland compositor " + socket + " was lost\n");
+    platform::ShownPicture exported;
+    std::string error;
+    ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
+    std::remove(png.c_str());
+    EXPECT_EQ(exported.indices, field.indices);
+}
+
 TEST_F(WaylandTest, TheWallpaperCoversEveryOutputFollowsThemAndEndsOnSigterm) {
     ASSERT_NO_FATAL_FAILURE(StartSway(1024, 768));
     const platform::ShownPicture field = FieldOfPattern(kPattern);

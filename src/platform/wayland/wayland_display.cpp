@@ -331,6 +331,7 @@ class NativeDisplay final : public WaylandDisplay {
     }
 
     bool Closed() const override { return broken_ || closed_; }
+    bool Broken() const override { return broken_; }
 
     double RefreshRate() const override {
         for (const Output& output : outputs_) {

@@ -75,6 +75,8 @@ class WaylandDisplay {
     // output unplugged takes its surface with it, which is not a close), or the connection
     // broke.
     virtual bool Closed() const = 0;
+    // The connection broke: the compositor went away (or took us for a broken client).
+    virtual bool Broken() const = 0;
     // Refreshes a second of the first output (60 until one says).
     virtual double RefreshRate() const = 0;
     // Between full screen and window (a window role only).

@@ -1,5 +1,7 @@
 #include "platform/wayland/wayland_machine.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -29,7 +31,8 @@ class WaylandMachine final : public RealTimeMachine {
     }
 
     void TakeEvents() override {
-        if (!display_->Dispatch() || display_->Closed()) {
+        if (!display_->Dispatch() && display_->Broken()) LostCompositor();
+        if (display_->Closed()) {
             EndRun();
             return;
         }
@@ -61,6 +64,20 @@ class WaylandMachine final : public RealTimeMachine {
     }
 
   private:
+    // The compositor is gone for good: as with a lost X server, what the run owes (its end
+    // text and files) is written from memory, then one line, and the program ends with 1.
+    [[noreturn]] static void LostCompositor() {
+        RunEmergencyEnd();
+        const char* name = std::getenv("WAYLAND_DISPLAY");
+        const std::string line = std::string(
+                                     "chromaswirler: the connection to the Wayland "
+                                     "compositor ") +
+                                 (name != nullptr ? name : "") + " was lost\n";
+        // stderr may be closed or a broken pipe: nothing more to do about that.
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+        ::_exit(1);
+    }
+
     void KeyPressed(const WaylandKey& key) {
         if (IsFullScreenToggle(key.keysym, key.alt)) {
             if (!key.repeat) display_->ToggleFullScreen();
