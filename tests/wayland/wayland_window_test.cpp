@@ -6,11 +6,13 @@
 // every frame of it has the same colour indices, which a headless run exports beforehand.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -574,6 +576,67 @@ TEST_F(WaylandTest, WhatAWaylandSessionCannotShowIsRefusedInOneLine) {
         EXPECT_EQ(run.Err(), c.line);
         EXPECT_EQ(run.Out(), "");
     }
+}
+
+// Weston has no background layer: the wallpaper is refused in one line, and a window, which
+// needs none (nor a keyboard: weston's headless seat has none), runs to its end.
+TEST(WestonTest, NoBackgroundLayerRefusesTheWallpaperButAWindowRuns) {
+    ASSERT_TRUE(OnPath("weston")) << "weston is not installed (scripts/deps.sh test)";
+    std::string runtime = ::testing::TempDir() + "cs_weston_XXXXXX";
+    ASSERT_NE(mkdtemp(runtime.data()), nullptr);
+    Launch launch;
+    launch.argv = {"weston", "--backend=headless-backend.so", "--socket=wayland-test",
+                   "--idle-time=0"};
+    launch.set_environment = {{"XDG_RUNTIME_DIR", runtime}};
+    launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"};
+    launch.stderr_path = TemporaryPath("weston.log");
+    ChildProcess weston;
+    std::string error;
+    ASSERT_TRUE(weston.Start(launch, error)) << error;
+    const auto deadline = Clock::now() + 10000ms;
+    while (::access((runtime + "/wayland-test.lock").c_str(), F_OK) != 0 &&
+           Clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(::access((runtime + "/wayland-test").c_str(), F_OK), 0)
+        << ReadWholeFile(launch.stderr_path);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {{"--wallpaper"},
+         1,
+         "",
+         "chromaswirler: --wallpaper needs a Wayland compositor with a background layer "
+         "(wlr-layer-shell), and this one has none\n"},
+        {{"--window", "--frames", "20"}, 0, kBanner, ""},
+    };
+    for (const Case& c : cases) {
+        Launch program;
+        program.argv = {CHROMASWIRLER_BINARY, "Quotes:Off"};
+        program.argv.insert(program.argv.end(), c.arguments.begin(), c.arguments.end());
+        program.set_environment = {{"XDG_RUNTIME_DIR", runtime},
+                                   {"WAYLAND_DISPLAY", "wayland-test"}};
+        program.unset_environment = {"DISPLAY", "CHROMASWIRLER_BACKEND", "SDL_VIDEODRIVER"};
+        program.stdout_path = TemporaryPath("out");
+        program.stderr_path = TemporaryPath("err");
+        ChildProcess run;
+        ASSERT_TRUE(run.Start(program, error)) << error;
+        const auto status = run.WaitForExit(10000ms);
+        ASSERT_TRUE(status) << c.arguments[0];
+        EXPECT_TRUE(status->exited && status->code == c.code) << Describe(*status);
+        EXPECT_EQ(ReadWholeFile(program.stdout_path), c.out);
+        EXPECT_EQ(ReadWholeFile(program.stderr_path), c.err);
+        std::remove(program.stdout_path.c_str());
+        std::remove(program.stderr_path.c_str());
+    }
+    weston.Signal(SIGTERM);
+    weston.WaitForExit(3000ms);
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
 }
 
 }  // namespace
