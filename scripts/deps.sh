@@ -13,7 +13,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps 
   xscreensaver xscreensaver-data x11-utils desktop-file-utils appstream libxml2-utils dbus
   lintian mandoc groff-base file util-linux passwd dpkg-dev
   gifsicle python3-pil
-  sway grim wtype swayidle xwayland weston
+  sway grim wtype swayidle xwayland weston openbox xcompmgr
   "${web_packages[@]}" nodejs npm chromium)
 windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
                   googletest nsis zip)

@@ -129,9 +129,12 @@ std::string ChooseBackEnd(const cs::CommandLine& command_line, bool& wayland,
     const bool wayland_session = session != nullptr && *session != '\0';
     wayland = false;
     if (command_line.wallpaper) {
+        // On X11 the wallpaper is the root window, drawn by SDL.
+        const char* x_display = std::getenv("DISPLAY");
+        if (!wayland_session && x_display != nullptr && *x_display != '\0') return {};
         if (!wayland_session) {
             return "chromaswirler: --wallpaper needs a Wayland compositor with a background "
-                   "layer, and WAYLAND_DISPLAY names none";
+                   "layer or an X display, and neither WAYLAND_DISPLAY nor DISPLAY names one";
         }
 #ifdef CHROMASWIRLER_WAYLAND
         wayland = true;
@@ -261,9 +264,9 @@ int main(int argc, char** argv) {
         sdl.machine = options;
         sdl.fullscreen = !command_line->window;
         sdl.renderer = renderer;
-        if (in_host_window) {
-            sdl.host = platform::HostWindowRequest{command_line->root,
-                                                   command_line->window_id.value_or(0)};
+        if (in_host_window || command_line->wallpaper) {
+            sdl.host = platform::HostWindowRequest{
+                command_line->root, command_line->window_id.value_or(0), command_line->wallpaper};
         }
         if (!machine) machine = platform::LoadSdlMachine(sdl, error);
         if (!machine) {

@@ -553,8 +553,8 @@ TEST_F(WaylandTest, WhatAWaylandSessionCannotShowIsRefusedInOneLine) {
          "chromaswirler: cannot reach the Wayland compositor 'no-such-compositor'\n"},
         {{"--wallpaper"},
          {{"WAYLAND_DISPLAY", ""}},
-         "chromaswirler: --wallpaper needs a Wayland compositor with a background layer, and "
-         "WAYLAND_DISPLAY names none\n"},
+         "chromaswirler: --wallpaper needs a Wayland compositor with a background layer or an "
+         "X display, and neither WAYLAND_DISPLAY nor DISPLAY names one\n"},
         // SDL's own Wayland driver, asked for by name, has no window surface.
         {{"--window", "--renderer", "surface"},
          {{"CHROMASWIRLER_BACKEND", "x11"}, {"SDL_VIDEODRIVER", "wayland"}},
