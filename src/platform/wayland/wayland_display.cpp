@@ -47,6 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 // The fractional scale's unit: the compositor says the scale in 120ths.
 constexpr int kFractionalScaleUnit = 120;
+// How long a surface may wait for its frame callback and still count as seen: a shown one
+// gets it at the compositor's next refresh, a few tens of milliseconds on a busy machine.
+constexpr auto kUnseenAfter = std::chrono::milliseconds(250);
 
 // One wl_shm buffer of XRGB pixels in memory of its own.
 struct ShmBuffer {
@@ -119,7 +122,8 @@ struct Surface {
     wp_viewport* viewport = nullptr;
     wp_fractional_scale_v1* fractional = nullptr;
     wl_callback* frame = nullptr;  // the callback of the last picture, until it comes
-    int width = 0;                 // the size in surface coordinates, once configured
+    std::chrono::steady_clock::time_point frame_asked{};  // when that picture went
+    int width = 0;  // the size in surface coordinates, once configured
     int height = 0;
     int fractional_scale = 0;  // in 120ths; 0 until the compositor says one
     bool configured = false;
@@ -312,6 +316,16 @@ class NativeDisplay final : public WaylandDisplay {
         if (window_) return window_->Ready();
         return std::any_of(surfaces_.begin(), surfaces_.end(),
                            [](const std::unique_ptr<Surface>& s) { return s->Ready(); });
+    }
+
+    bool Unseen(Time now) const override {
+        if (ReadyForPicture()) return false;
+        const auto waiting_briefly = [now](const Surface& s) {
+            return !s.closed && s.frame != nullptr && now - s.frame_asked < kUnseenAfter;
+        };
+        if (window_) return !waiting_briefly(*window_);
+        return std::none_of(surfaces_.begin(), surfaces_.end(),
+                            [&](const std::unique_ptr<Surface>& s) { return waiting_briefly(*s); });
     }
 
     bool Present(const IndexedView& view) override {
@@ -600,6 +614,7 @@ class NativeDisplay final : public WaylandDisplay {
         wl_surface_attach(surface.surface, target->buffer, 0, 0);
         wl_surface_damage_buffer(surface.surface, 0, 0, buffer_width, buffer_height);
         surface.frame = wl_surface_frame(surface.surface);
+        surface.frame_asked = Clock::now();
         wl_callback_add_listener(surface.frame, &kFrameListener, &surface);
         wl_surface_commit(surface.surface);
         target->busy = true;

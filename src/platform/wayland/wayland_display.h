@@ -65,6 +65,10 @@ class WaylandDisplay {
     // Whether some surface would take a picture now: it has a size and no frame of it is
     // waiting for the compositor's callback.
     virtual bool ReadyForPicture() const = 0;
+    // Whether no surface is seen: none would take a picture, and none has waited only briefly
+    // for its callback (a shown surface gets it within a refresh or two; a covered or hidden
+    // one never), or there is no surface at all (every output unplugged).
+    virtual bool Unseen(Time now) const = 0;
     // Writes the view into every surface that is ready for it and does not show it already,
     // and hands them to the compositor. True if any surface took it.
     virtual bool Present(const IndexedView& view) = 0;

@@ -42,15 +42,17 @@ class WaylandMachine final : public RealTimeMachine {
     }
 
     void SleepUntil(SteadyTime until, Wake) override {
-        // The compositor's frame callback is this display's refresh: while no surface would
-        // take a picture (each waits for its callback, as a hidden or covered surface does
-        // for good), no refresh comes, and the machine sleeps until the compositor speaks
-        // (a callback, a key, a configure) or an ending signal comes, not by the clock: a
-        // covered wallpaper neither draws nor wakes.
-        if (display_->ReadyForPicture()) {
-            display_->WaitForEvent(until);
-        } else {
+        // The compositor's frame callback is this display's refresh: while no surface is seen
+        // (each has waited long for its callback, as a hidden or covered surface does for
+        // good), no refresh comes, and the machine sleeps until the compositor speaks (a
+        // callback, a key, a configure) or an ending signal comes, not by the clock: a
+        // covered wallpaper neither draws nor wakes. A surface that is seen gets its callback
+        // within a refresh, and the sleep keeps its time, so that the per-line pauses of a
+        // frame stay as long as they are.
+        if (display_->Unseen(CurrentTime())) {
             display_->WaitForEventOrSignal();
+        } else {
+            display_->WaitForEvent(until);
         }
     }
 
