@@ -84,6 +84,15 @@ SwaySession::~SwaySession() {
 
 bool SwaySession::Start(int width, int height, std::string& error,
                         const std::vector<std::string>& configuration) {
+    return StartWith(width, height, nullptr, error, configuration);
+}
+
+bool SwaySession::StartNested(const SwaySession& parent, std::string& error) {
+    return StartWith(0, 0, &parent, error, {});
+}
+
+bool SwaySession::StartWith(int width, int height, const SwaySession* parent, std::string& error,
+                            const std::vector<std::string>& configuration) {
     for (const char* tool : {"sway", "swaymsg", "grim", "wtype"}) {
         if (!OnPath(tool)) {
             error = std::string(tool) + " is not installed (scripts/deps.sh test installs it)";
@@ -102,8 +111,9 @@ bool SwaySession::Start(int width, int height, std::string& error,
     const std::string config = runtime_ + "/config";
     {
         std::ofstream out(config);
-        out << "output HEADLESS-1 resolution " << width << "x" << height << "\n"
-            << "default_border none\n"
+        if (parent == nullptr)
+            out << "output HEADLESS-1 resolution " << width << "x" << height << "\n";
+        out << "default_border none\n"
             << "default_floating_border none\n"
             << "focus_follows_mouse no\n";
         for (const std::string& line : configuration) out << line << "\n";
@@ -128,10 +138,15 @@ bool SwaySession::Start(int width, int height, std::string& error,
                             std::string("--regid=") + kSwayUser, "--clear-groups"});
     }
     launch.set_environment = {{"XDG_RUNTIME_DIR", runtime_},
-                              {"WLR_BACKENDS", "headless"},
+                              {"WLR_BACKENDS", parent == nullptr ? "headless" : "wayland"},
                               {"WLR_RENDERER", "pixman"},
                               {"WLR_LIBINPUT_NO_DEVICES", "1"}};
-    launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "WAYLAND_SOCKET"};
+    if (parent != nullptr) {
+        launch.set_environment.emplace_back("WAYLAND_DISPLAY",
+                                            parent->runtime_ + "/" + parent->socket_);
+    }
+    launch.unset_environment = {"DISPLAY", "SWAYSOCK", "WAYLAND_SOCKET"};
+    if (parent == nullptr) launch.unset_environment.push_back("WAYLAND_DISPLAY");
     launch.stderr_path = TemporaryPath("sway.log");
     if (!sway_.Start(launch, error)) return false;
 

@@ -35,6 +35,9 @@ class SwaySession {
     // and a keyboard in its seat; false with the cause if it does not come up.
     bool Start(int width, int height, std::string& error,
                const std::vector<std::string>& configuration = {});
+    // Starts sway nested in another one: its outputs are windows of `parent` (titled
+    // "wlroots - WL-1" and so on), and closing one there unplugs that output here.
+    bool StartNested(const SwaySession& parent, std::string& error);
 
     // The environment a client needs to reach this compositor (and no X server).
     std::vector<std::pair<std::string, std::string>> ClientEnvironment() const;
@@ -66,6 +69,9 @@ class SwaySession {
     }
 
   private:
+    bool StartWith(int width, int height, const SwaySession* parent, std::string& error,
+                   const std::vector<std::string>& configuration);
+
     std::string runtime_;
     std::string socket_;
     std::string ipc_socket_;

@@ -400,37 +400,90 @@ TEST_F(WaylandTest, ALostCompositorStillGetsTheEndTextAndTheFileThenOneLineAndEx
     EXPECT_EQ(exported.indices, field.indices);
 }
 
+// The outputs of a sway nested in the test's sway are windows there: closing one unplugs
+// that output, as pulling its cable does.
 TEST_F(WaylandTest, TheWallpaperCoversEveryOutputFollowsThemAndEndsOnSigterm) {
-    ASSERT_NO_FATAL_FAILURE(StartSway(1024, 768));
+    ASSERT_NO_FATAL_FAILURE(StartSway(1600, 1200));
+    SwaySession nested;
+    std::string error;
+    ASSERT_TRUE(nested.StartNested(session_, error)) << error;
     const platform::ShownPicture field = FieldOfPattern(kPattern);
     const auto shows_pattern = [&](const Screenshot& s) {
         return ShowsIndices(Graphics(s), field, 2);
     };
-    NativeRun run(session_, {"--wallpaper", "--seed", "3", "Mirror:9", kPattern});
+    const auto on_nested = [&](const std::string& output, auto accept, const std::string& what) {
+        const auto deadline = Clock::now() + 8000ms;
+        std::optional<Screenshot> shot;
+        do {
+            shot = nested.CaptureOutput(output);
+            if (shot && accept(*shot)) return *shot;
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < deadline);
+        ADD_FAILURE() << "output " << output << " never showed " << what;
+        return shot ? *shot : Screenshot{};
+    };
+    NativeRun run(nested, {"--wallpaper", "--seed", "3", "Mirror:9", kPattern});
     ASSERT_TRUE(run.Started()) << run.StartError();
-    const Screenshot first = WaitForOutput("HEADLESS-1", shows_pattern, "the wallpaper");
+    ASSERT_EQ(nested.Outputs(), std::vector<std::string>{"WL-1"});
+    const Screenshot first = on_nested("WL-1", shows_pattern, "the wallpaper");
     // It animates: the registers flow.
-    WaitForOutput(
-        "HEADLESS-1", [&](const Screenshot& s) { return s != first && shows_pattern(s); },
+    on_nested(
+        "WL-1", [&](const Screenshot& s) { return s != first && shows_pattern(s); },
         "the wallpaper's next frame");
 
     // An output plugged in gets the wallpaper too.
-    ASSERT_TRUE(session_.Command("create_output"));
-    ASSERT_EQ(session_.Outputs().size(), 2u);
-    const std::string second = session_.Outputs()[1];
-    WaitForOutput(second, shows_pattern, "the wallpaper on the new output");
+    ASSERT_TRUE(nested.Command("create_output"));
+    ASSERT_EQ(nested.Outputs(), (std::vector<std::string>{"WL-1", "WL-2"}));
+    on_nested("WL-2", shows_pattern, "the wallpaper on the new output");
     ASSERT_TRUE(run.Process().Running());
 
-    // Taken away (sway 1.7 disables it, which removes its wl_output as unplugging does), it
-    // takes its surface with it; the run goes on, on the output that is left.
-    ASSERT_TRUE(session_.Command("output " + second + " disable"));
-    std::this_thread::sleep_for(500ms);
+    // Unplugged, it takes its surface with it; the run goes on, on the output that is left.
+    ASSERT_TRUE(session_.Command("[title=\"wlroots - WL-2\"] kill"));
+    const auto deadline = Clock::now() + 5000ms;
+    while (nested.Outputs().size() != 1 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(nested.Outputs(), std::vector<std::string>{"WL-1"});
+    std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(run.Process().Running()) << run.Err();
-    const Screenshot now = WaitForOutput("HEADLESS-1", shows_pattern, "the wallpaper");
-    WaitForOutput(
-        "HEADLESS-1", [&](const Screenshot& s) { return s != now && shows_pattern(s); },
+    const Screenshot now = on_nested("WL-1", shows_pattern, "the wallpaper");
+    on_nested(
+        "WL-1", [&](const Screenshot& s) { return s != now && shows_pattern(s); },
         "the wallpaper still animating");
 
+    run.Process().Signal(SIGTERM);
+    ExpectNormalEnd(run);
+}
+
+// Started while no output is there (the only one unplugged), it waits, and the first output
+// that comes gets the wallpaper.
+TEST_F(WaylandTest, AWallpaperStartedWithoutOutputsTakesTheFirstThatComes) {
+    ASSERT_NO_FATAL_FAILURE(StartSway(1600, 1200));
+    SwaySession nested;
+    std::string error;
+    ASSERT_TRUE(nested.StartNested(session_, error)) << error;
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_TRUE(session_.Command("[title=\"wlroots - WL-1\"] kill"));
+    const auto deadline = Clock::now() + 5000ms;
+    while (!nested.Outputs().empty() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(nested.Outputs().empty());
+    NativeRun run(nested, {"--wallpaper", "--seed", "5", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(run.Process().Running()) << run.Err();
+    ASSERT_TRUE(nested.Command("create_output"));
+    ASSERT_EQ(nested.Outputs(), std::vector<std::string>{"WL-2"});
+    const auto until = Clock::now() + 8000ms;
+    std::optional<Screenshot> shot;
+    do {
+        shot = nested.CaptureOutput("WL-2");
+        if (shot && ShowsIndices(Graphics(*shot), field, 2)) break;
+        std::this_thread::sleep_for(20ms);
+    } while (Clock::now() < until);
+    EXPECT_TRUE(shot && ShowsIndices(Graphics(*shot), field, 2))
+        << "the output that came never showed the wallpaper";
     run.Process().Signal(SIGTERM);
     ExpectNormalEnd(run);
 }

@@ -200,6 +200,9 @@ class NativeDisplay final : public WaylandDisplay {
                     "(wlr-layer-shell), and this one has none";
                 return false;
             }
+            // From here on every output gets its surface, also the first to come, if the
+            // compositor has none yet.
+            wallpaper_started_ = true;
             for (Output& output : outputs_) AddWallpaper(output);
         } else {
             if (wm_base_ == nullptr) {
@@ -525,7 +528,6 @@ class NativeDisplay final : public WaylandDisplay {
     static const xdg_toplevel_listener kToplevelListener;
 
     void AddWallpaper(Output& output) {
-        wallpaper_started_ = true;
         std::unique_ptr<Surface> surface = MakeSurface();
         surface->output = &output;
         surface->layer = zwlr_layer_shell_v1_get_layer_surface(
