@@ -88,20 +88,18 @@ bool IsPatternList(const Screenshot& shot) {
     return p.any() && p == Cell(text, 0, 13) && Cell(text, 0, 8) != Cell(text, 0, 21);
 }
 
-// The processor time a process has used, in clock ticks.
-long CpuTicks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The fields after the command's name (in parentheses, which may hold blanks).
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
+// The processor time a process has used, all its threads, in nanoseconds: the scheduler's
+// own count (schedstat), exact where clock ticks would only sample.
+long long CpuNanoseconds(pid_t pid) {
+    long long total = 0;
+    std::error_code ignored;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+        std::ifstream in(task.path() / "schedstat");
+        long long on_cpu = 0;
+        if (in >> on_cpu) total += on_cpu;
     }
-    return utime + stime;
+    return total;
 }
 
 // The program started on the session's compositor.
@@ -488,7 +486,7 @@ TEST_F(WaylandTest, AWallpaperStartedWithoutOutputsTakesTheFirstThatComes) {
     ExpectNormalEnd(run);
 }
 
-TEST_F(WaylandTest, AWallpaperCoveredByAFullScreenWindowCostsNothing) {
+TEST_F(WaylandTest, AWallpaperAndAWindowCoveredByAFullScreenWindowCostNothing) {
     ASSERT_NO_FATAL_FAILURE(StartSway(1024, 768));
     const platform::ShownPicture field = FieldOfPattern(kPattern);
     const auto shows_pattern = [&](const Screenshot& s) {
@@ -500,22 +498,40 @@ TEST_F(WaylandTest, AWallpaperCoveredByAFullScreenWindowCostsNothing) {
     ASSERT_TRUE(wallpaper.Started()) << wallpaper.StartError();
     WaitForOutput("HEADLESS-1", shows_pattern, "the wallpaper");
     // Seen, it does cost: the measure below can tell.
-    const long seen_before = CpuTicks(wallpaper.Process().Pid());
+    const long long seen_before = CpuNanoseconds(wallpaper.Process().Pid());
     std::this_thread::sleep_for(2000ms);
-    EXPECT_GT(CpuTicks(wallpaper.Process().Pid()) - seen_before, 0)
-        << "the wallpaper drew for 2 s at sixty frames a second without using the processor";
+    const long long seen_cost = CpuNanoseconds(wallpaper.Process().Pid()) - seen_before;
+    EXPECT_GT(seen_cost, 20'000'000) << "the wallpaper drew for 2 s at sixty frames a second in "
+                                     << seen_cost << " ns of processor time";
 
-    // A full-screen window of another pattern over it, one frame a second.
+    // A window of the program under the wallpaper's cover too, tiled: both are hidden by
+    // the full-screen window that comes next.
+    NativeRun window(session_, {"--window", "--fps", "60", "--seed", "6", "Mirror:9", kPattern});
+    ASSERT_TRUE(window.Started()) << window.StartError();
+    ASSERT_TRUE(WindowUntil([&](const Screenshot& s) { return shows_pattern(s); })) << window.Err();
+
+    // A full-screen window of another pattern over them, one frame a second.
     NativeRun cover(session_, {"--seed", "9", "--fps", "1", "Mirror:9", "Pattern:11"});
     ASSERT_TRUE(cover.Started()) << cover.StartError();
     WaitForOutput(
         "HEADLESS-1", [&](const Screenshot& s) { return !shows_pattern(s); },
         "the full-screen window over the wallpaper");
     std::this_thread::sleep_for(500ms);
-    const long before = CpuTicks(wallpaper.Process().Pid());
+    const long long before = CpuNanoseconds(wallpaper.Process().Pid());
+    const long long window_before = CpuNanoseconds(window.Process().Pid());
     std::this_thread::sleep_for(8000ms);
-    const long used = CpuTicks(wallpaper.Process().Pid()) - before;
-    EXPECT_EQ(used, 0) << "clock ticks of processor time used by the covered wallpaper in 8 s";
+    // Nothing drawn, nothing woken for but a look at the clock each second: a fraction of a
+    // millisecond in all (a few under ThreadSanitizer, whose own thread counts too), against
+    // the tens that the seen wallpaper takes in a quarter of the time.
+    const long long used = CpuNanoseconds(wallpaper.Process().Pid()) - before;
+    const long long window_used = CpuNanoseconds(window.Process().Pid()) - window_before;
+    EXPECT_LT(used, seen_cost / 10) << "ns of processor time used by the covered wallpaper in 8 s";
+    EXPECT_LT(window_used, seen_cost / 10)
+        << "ns of processor time used by the covered window in 8 s";
+    std::printf(
+        "seen for 2 s the wallpaper used %lld ns; covered for 8 s %lld ns, the window "
+        "%lld ns\n",
+        seen_cost, used, window_used);
 
     // Uncovered, it draws again.
     cover.Process().Signal(SIGTERM);
@@ -527,6 +543,9 @@ TEST_F(WaylandTest, AWallpaperCoveredByAFullScreenWindowCostsNothing) {
     ASSERT_TRUE(wallpaper.Process().Running());
     wallpaper.Process().Signal(SIGTERM);
     ExpectNormalEnd(wallpaper);
+    ASSERT_TRUE(window.Process().Running());
+    window.Process().Signal(SIGTERM);
+    ExpectNormalEnd(window);
 }
 
 // The screen-saver recipe of the README, as written but with seconds for minutes: swayidle
@@ -608,6 +627,16 @@ TEST_F(WaylandTest, WhatAWaylandSessionCannotShowIsRefusedInOneLine) {
          {{"WAYLAND_DISPLAY", ""}},
          "chromaswirler: --wallpaper needs a Wayland compositor with a background layer or an "
          "X display, and neither WAYLAND_DISPLAY nor DISPLAY names one\n"},
+        // An explicit X window, as an X screensaver daemon on XWayland gives: tried, and when
+        // there is none, the line says where a Wayland session's picture goes instead.
+        {{"--window-id", "0x7"},
+         {},
+         "chromaswirler: cannot reach the X display '' to draw into a window there; this is a "
+         "Wayland session: for a live wallpaper use --wallpaper\n"},
+        {{"--root"},
+         {{"XSCREENSAVER_WINDOW", "0x7"}},
+         "chromaswirler: cannot reach the X display '' to draw into a window there; this is a "
+         "Wayland session: for a live wallpaper use --wallpaper\n"},
         // SDL's own Wayland driver, asked for by name, has no window surface.
         {{"--window", "--renderer", "surface"},
          {{"CHROMASWIRLER_BACKEND", "x11"}, {"SDL_VIDEODRIVER", "wayland"}},
