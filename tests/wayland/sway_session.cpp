@@ -261,6 +261,27 @@ std::optional<Screenshot> SwaySession::Capture(const DesktopRect& rect) const {
     return DecodePpm(shot.out);
 }
 
+std::vector<std::string> SwaySession::AsDesktopUser() const {
+    if (geteuid() != 0) return {};
+    return {"setpriv", std::string("--reuid=") + kSwayUser, std::string("--regid=") + kSwayUser,
+            "--clear-groups"};
+}
+
+std::string SwaySession::XwaylandDisplay() const {
+    const std::string file = runtime_ + "/x-display";
+    if (!Command("exec echo $DISPLAY > " + file)) return {};
+    const auto deadline = Clock::now() + 5000ms;
+    std::string display;
+    while (display.empty() && Clock::now() < deadline) {
+        display = ReadWholeFile(file);
+        std::this_thread::sleep_for(20ms);
+    }
+    while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) {
+        display.pop_back();
+    }
+    return display;
+}
+
 bool SwaySession::Type(const std::vector<std::string>& arguments) const {
     std::vector<std::string> argv = {"wtype"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -56,6 +56,12 @@ class SwaySession {
     // A screenshot of an output, or of a rectangle of the desktop.
     std::optional<Screenshot> CaptureOutput(const std::string& output) const;
     std::optional<Screenshot> Capture(const DesktopRect& rect) const;
+    // What a command line needs in front to run as the session's own user, as the desktop's
+    // programs do (Xwayland lets no other user in): empty when the tests do not run as root.
+    std::vector<std::string> AsDesktopUser() const;
+    // The X display of sway's Xwayland, as sway gives it to the programs it starts; empty if
+    // it has none.
+    std::string XwaylandDisplay() const;
     // Types keys through a virtual keyboard: wtype's arguments ("-k", "Return", "O", ...).
     bool Type(const std::vector<std::string>& arguments) const;
 

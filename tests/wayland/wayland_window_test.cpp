@@ -4,8 +4,10 @@
 //
 // The runs show mirror mode 9 of one pattern, which draws the source field itself, unmoved:
 // every frame of it has the same colour indices, which a headless run exports beforehand.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -603,6 +605,82 @@ TEST_F(WaylandTest, TheSwayidleRecipeStartsAndStopsTheDisplay) {
         << "the display still runs after the user came back";
     idle.Kill();
     std::remove(launch.stderr_path.c_str());
+}
+
+// An X screensaver daemon on XWayland still gets its picture: --window-id (or --root with
+// XSCREENSAVER_WINDOW) draws into its X window, which sway shows like any other.
+TEST_F(WaylandTest, AnXWindowOnXwaylandIsStillAHostWindow) {
+    ASSERT_TRUE(OnPath("Xwayland")) << "Xwayland is not installed (scripts/deps.sh test)";
+    ASSERT_NO_FATAL_FAILURE(StartSway(1024, 768));
+    const std::string display = session_.XwaylandDisplay();
+    ASSERT_FALSE(display.empty());
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    // The daemon's window, made by the desktop's user (Xwayland lets no other user in).
+    // It keeps the window until its stdin closes: a FIFO that the test holds open.
+    const std::string commands = session_.RuntimeDirectory() + "/host-commands";
+    ASSERT_EQ(::mkfifo(commands.c_str(), 0666), 0);
+    ::chmod(commands.c_str(), 0666);
+    const int keep = ::open(commands.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(keep, 0);
+    Launch host;
+    host.argv = session_.AsDesktopUser();
+    host.argv.insert(host.argv.end(), {"sh", "-c", "exec \"$0\" 640 480 < \"$1\"",
+                                       CHROMASWIRLER_HOST_WINDOW, commands});
+    host.set_environment = session_.ClientEnvironment();
+    host.set_environment.emplace_back("DISPLAY", display);
+    host.stdout_path = TemporaryPath("host.out");
+    ChildProcess host_window;
+    std::string error;
+    ASSERT_TRUE(host_window.Start(host, error)) << error;
+    std::string id;
+    const auto deadline = Clock::now() + 8000ms;
+    while (Clock::now() < deadline) {
+        id = ReadWholeFile(host.stdout_path);
+        if (id.find('\n') != std::string::npos) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(id.find('\n'), std::string::npos) << "the host window did not come";
+    id.resize(id.find('\n'));
+    for (const bool root : {false, true}) {
+        Launch program;
+        program.argv = session_.AsDesktopUser();
+        program.argv.insert(program.argv.end(), {CHROMASWIRLER_BINARY, "Quotes:Off", "Timer:59",
+                                                 "--seed", "4", "Mirror:9", kPattern});
+        if (root) {
+            program.argv.push_back("--root");
+        } else {
+            program.argv.insert(program.argv.end(), {"--window-id", id});
+        }
+        program.set_environment = session_.ClientEnvironment();
+        program.set_environment.emplace_back("DISPLAY", display);
+        if (root) program.set_environment.emplace_back("XSCREENSAVER_WINDOW", id);
+        program.unset_environment = {"CHROMASWIRLER_BACKEND", "SDL_VIDEODRIVER"};
+        program.stderr_path = TemporaryPath("err");
+        ChildProcess run;
+        ASSERT_TRUE(run.Start(program, error)) << error;
+        // The daemon's window is one of its own (override-redirect, no window manager's), at
+        // (10, 20) of the desktop.
+        const auto until = Clock::now() + 8000ms;
+        std::optional<Screenshot> shot;
+        do {
+            shot = session_.Capture(DesktopRect{10, 20, 640, 480});
+            if (shot && ShowsIndices(Graphics(*shot), field, 2)) break;
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < until);
+        EXPECT_TRUE(shot && ShowsIndices(Graphics(*shot), field, 2))
+            << "the X window never showed the picture through "
+            << (root ? "--root" : "--window-id");
+        run.Signal(SIGTERM);
+        const auto status = run.WaitForExit(5000ms);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+        EXPECT_EQ(ReadWholeFile(program.stderr_path), "");
+        std::remove(program.stderr_path.c_str());
+    }
+    ::close(keep);
+    host_window.WaitForExit(3000ms);
+    host_window.Kill();
+    std::remove(host.stdout_path.c_str());
 }
 
 // What the program says, in one line and exit code 1, where a Wayland session cannot show
