@@ -147,12 +147,13 @@ std::string ChooseBackEnd(const cs::CommandLine& command_line, bool& wayland,
         return "chromaswirler: --root draws into an X window, and this is a Wayland session, "
                "which shows none; for a live wallpaper use --wallpaper";
     }
-    if (command_line.root || command_line.window_id) return {};
+    const bool host_window = command_line.root || command_line.window_id;
 #ifdef CHROMASWIRLER_WAYLAND
-    wayland = wayland_session && !x11_asked;
+    wayland = wayland_session && !x11_asked && !host_window;
 #endif
-    // SDL in a Wayland session goes to XWayland: its own Wayland driver has no window surface
-    // to draw into. Asked for by name, that driver draws with OpenGL or not at all.
+    // SDL in a Wayland session goes to XWayland (a host window is an X window anyway): its own
+    // Wayland driver has no window surface to draw into. Asked for by name, that driver draws
+    // with OpenGL or not at all.
     const char* sdl_driver = std::getenv("SDL_VIDEODRIVER");
     if (!wayland && wayland_session && sdl_driver == nullptr) setenv("SDL_VIDEODRIVER", "x11", 1);
     if (!wayland && sdl_driver != nullptr && std::string(sdl_driver) == "wayland") {
