@@ -351,6 +351,33 @@ TEST_F(WaylandTest, KeysOpenBothScreensAltEnterTogglesFullScreenAndSpaceEndsTheR
     ExpectNormalEnd(run);
 }
 
+// A held key types again after the compositor's delay, at its rate (sway: 600 ms, 25 a
+// second), as the PC's keyboard did: "2" held for 1.5 s on the configuration screen raises
+// the draw delay from 100 by some twenty steps, where one press would make it 101.
+TEST_F(WaylandTest, AHeldKeyRepeats) {
+    // Tiled over 1280 x 960: the text screen at twice its size, each character cell read
+    // whole.
+    ASSERT_NO_FATAL_FAILURE(StartSway(1280, 960));
+    NativeRun run(session_, {"--window", "--seed", "1", "Delay:100", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    ASSERT_TRUE(WindowUntil([](const Screenshot&) { return true; })) << run.Err();
+    ASSERT_TRUE(session_.Type({"O"}));
+    // "Current draw delay is-100ms (0 to 255)": the tens digit of the delay (column 23) is
+    // drawn as the "0" of the range (column 29).
+    const auto tens_is_zero = [](const Screenshot& s) {
+        const WindowPicture t = Text(s);
+        return IsConfigurationScreen(s) && Cell(t, 2, 23).any() && Cell(t, 2, 23) == Cell(t, 2, 29);
+    };
+    WaitForWindow(run, tens_is_zero, "the configuration screen with the delay at 100");
+    ASSERT_TRUE(session_.Type({"-P", "2", "-s", "1500", "-p", "2"}));
+    WaitForWindow(
+        run, [&](const Screenshot& s) { return IsConfigurationScreen(s) && !tens_is_zero(s); },
+        "the delay raised by ten or more");
+    ASSERT_TRUE(session_.Type({" "}));
+    ASSERT_TRUE(session_.Type({" "}));
+    ExpectNormalEnd(run);
+}
+
 TEST_F(WaylandTest, TheWindowFollowsItsSizeAndClosingItEndsTheRun) {
     ASSERT_NO_FATAL_FAILURE(StartSway(1024, 768));
     const platform::ShownPicture field = FieldOfPattern(kPattern);
