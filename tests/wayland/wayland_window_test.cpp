@@ -220,6 +220,8 @@ struct PictureCase {
     // A floating window of this size (0: as sway tiles it, the whole output).
     int window_width, window_height;
     int width, height;  // the surface's size at the comparison
+    // The wallpaper instead of a window: the whole output, ended by SIGTERM.
+    bool wallpaper = false;
 };
 
 class WaylandPictureTest : public WaylandTest, public ::testing::WithParamInterface<PictureCase> {};
@@ -239,11 +241,21 @@ TEST_P(WaylandPictureTest, EveryPixelIsThePictureScaledOrBlack) {
     const std::string png = TemporaryPath("exact.png");
     std::vector<std::string> arguments = {"--seed",   "5",      "--fps", "1",
                                           "Mirror:9", kPattern, "--png", png};
-    if (!c.full_screen) arguments.push_back("--window");
+    if (c.wallpaper) {
+        arguments.push_back("--wallpaper");
+    } else if (!c.full_screen) {
+        arguments.push_back("--window");
+    }
     NativeRun run(session_, arguments);
     ASSERT_TRUE(run.Started()) << run.StartError();
     const auto showing_the_field = [&](const Screenshot& s) {
         return s.width == c.width && s.height == c.height && ShowsIndices(Graphics(s), field);
+    };
+    // The window where sway has it, or the wallpaper's whole output.
+    const auto surface_until = [&](auto accept) {
+        return c.wallpaper
+                   ? std::optional<Screenshot>(WaitForOutput("HEADLESS-1", accept, "the wallpaper"))
+                   : WindowUntil(accept);
     };
     if (c.window_width > 0) {
         ASSERT_TRUE(WindowUntil([](const Screenshot&) { return true; })) << run.Err();
@@ -252,19 +264,25 @@ TEST_P(WaylandPictureTest, EveryPixelIsThePictureScaledOrBlack) {
                                      std::to_string(c.window_width) + " " +
                                      std::to_string(c.window_height) + ", move position 0 0"));
     }
-    const std::optional<Screenshot> last = WindowUntil(showing_the_field);
+    const std::optional<Screenshot> last = surface_until(showing_the_field);
     ASSERT_TRUE(last && showing_the_field(*last))
         << "the surface never showed the pattern at " << c.width << " x " << c.height
         << "; stderr: " << run.Err();
-    EXPECT_EQ(session_.FullScreen(kAppId), c.full_screen);
+    if (!c.wallpaper) {
+        EXPECT_EQ(session_.FullScreen(kAppId), c.full_screen);
+    }
     // Catch the next frame as it appears and read it once it is surely on the output.
     const std::optional<Screenshot> next =
-        WindowUntil([&](const Screenshot& s) { return s != *last; });
+        surface_until([&](const Screenshot& s) { return s != *last; });
     ASSERT_TRUE(next && *next != *last) << "no new frame came";
     std::this_thread::sleep_for(100ms);
-    const std::optional<Screenshot> shown = WindowUntil([](const Screenshot&) { return true; });
+    const std::optional<Screenshot> shown = surface_until([](const Screenshot&) { return true; });
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(session_.Type({" "}));
+    if (c.wallpaper) {
+        run.Process().Signal(SIGTERM);
+    } else {
+        ASSERT_TRUE(session_.Type({" "}));
+    }
     ExpectNormalEnd(run);
 
     platform::ShownPicture exported;
@@ -299,7 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An output of scale 2: the surface is 640 x 400 in the desktop's coordinates, and
         // its buffer must be the output's 1280 x 800 pixels, drawn by us, not doubled by
         // the compositor (1066 x 800 of picture, borders left and right).
-        PictureCase{"FullScreenOnAnOutputOfScale2", 1280, 800, 2, true, 0, 0, 1280, 800}),
+        PictureCase{"FullScreenOnAnOutputOfScale2", 1280, 800, 2, true, 0, 0, 1280, 800},
+        // The wallpaper on a 1024 x 768 output of scale 2: its layer surface is 512 x 384,
+        // its buffer the output's pixels.
+        PictureCase{"WallpaperOnAnOutputOfScale2", 1024, 768, 2, false, 0, 0, 1024, 768, true}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WaylandTest, KeysOpenBothScreensAltEnterTogglesFullScreenAndSpaceEndsTheRun) {
