@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,6 +224,11 @@ struct PictureCase {
     // The wallpaper instead of a window: the whole output, ended by SIGTERM.
     bool wallpaper = false;
 };
+
+// Named in the test's output by its name rather than its bytes.
+void PrintTo(const PictureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WaylandPictureTest : public WaylandTest, public ::testing::WithParamInterface<PictureCase> {};
 
