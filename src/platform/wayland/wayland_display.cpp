@@ -574,12 +574,8 @@ class NativeDisplay final : public WaylandDisplay {
         if (!surface.Ready() || surface.shown.SameAs(view)) return false;
         const int scale = ScaleOf(surface);
         const bool whole = scale % kFractionalScaleUnit == 0;
-        const int buffer_width =
-            whole ? surface.width * (scale / kFractionalScaleUnit)
-                  : (surface.width * scale + kFractionalScaleUnit / 2) / kFractionalScaleUnit;
-        const int buffer_height =
-            whole ? surface.height * (scale / kFractionalScaleUnit)
-                  : (surface.height * scale + kFractionalScaleUnit / 2) / kFractionalScaleUnit;
+        const int buffer_width = BufferPixels(surface.width, scale);
+        const int buffer_height = BufferPixels(surface.height, scale);
         ShmBuffer* target = nullptr;
         for (std::unique_ptr<ShmBuffer>& buffer : surface.buffers) {
             if (buffer && buffer->busy) continue;
@@ -900,6 +896,11 @@ const wl_keyboard_listener NativeDisplay::kKeyboardListener = {
 };
 
 }  // namespace
+
+int BufferPixels(int surface_units, int scale_120ths) {
+    // Exact in integers: the product is far from overflowing for any surface there is.
+    return static_cast<int>((static_cast<long long>(surface_units) * scale_120ths + 60) / 120);
+}
 
 std::unique_ptr<WaylandDisplay> WaylandDisplay::Open(const WaylandDisplayOptions& options,
                                                      std::string& error) {

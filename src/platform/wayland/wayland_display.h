@@ -41,6 +41,11 @@ struct WaylandKey {
     bool repeat = false;
 };
 
+// How many buffer pixels cover `surface_units` of a surface shown at a scale of
+// `scale_120ths` / 120 (the unit of the fractional-scale protocol; whole scales are multiples
+// of 120): the product, rounded half up, as the protocol asks.
+int BufferPixels(int surface_units, int scale_120ths);
+
 class WaylandDisplay {
   public:
     using Time = std::chrono::steady_clock::time_point;
