@@ -223,6 +223,8 @@ struct PictureCase {
     int width, height;  // the surface's size at the comparison
     // The wallpaper instead of a window: the whole output, ended by SIGTERM.
     bool wallpaper = false;
+    // A second output of this scale beside the first, which the surface is not on (0: none).
+    int other_output_scale = 0;
 };
 
 // Named in the test's output by its name rather than its bytes.
@@ -242,6 +244,12 @@ TEST_P(WaylandPictureTest, EveryPixelIsThePictureScaledOrBlack) {
     ASSERT_NO_FATAL_FAILURE(
         StartSway(c.output_width, c.output_height,
                   {"output HEADLESS-1 scale " + std::to_string(c.output_scale)}));
+    if (c.other_output_scale > 0) {
+        ASSERT_TRUE(session_.Command("create_output"));
+        ASSERT_TRUE(
+            session_.Command("output HEADLESS-2 scale " + std::to_string(c.other_output_scale)));
+        ASSERT_TRUE(session_.Command("focus output HEADLESS-1"));
+    }
     const platform::ShownPicture field = FieldOfPattern(kPattern);
     ASSERT_FALSE(HasFailure());
     const std::string png = TemporaryPath("exact.png");
@@ -326,7 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"FullScreenOnAnOutputOfScale2", 1280, 800, 2, true, 0, 0, 1280, 800},
         // The wallpaper on a 1024 x 768 output of scale 2: its layer surface is 512 x 384,
         // its buffer the output's pixels.
-        PictureCase{"WallpaperOnAnOutputOfScale2", 1024, 768, 2, false, 0, 0, 1024, 768, true}),
+        PictureCase{"WallpaperOnAnOutputOfScale2", 1024, 768, 2, false, 0, 0, 1024, 768, true},
+        // Full screen on an output of scale 1 beside one of scale 2: the buffer is the
+        // output's own pixels, not twice as many for the compositor to halve.
+        PictureCase{"FullScreenBesideAnOutputOfScale2", 1024, 768, 1, true, 0, 0, 1024, 768, false,
+                    2}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WaylandTest, KeysOpenBothScreensAltEnterTogglesFullScreenAndSpaceEndsTheRun) {

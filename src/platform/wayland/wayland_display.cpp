@@ -125,7 +125,8 @@ struct Surface {
     std::chrono::steady_clock::time_point frame_asked{};  // when that picture went
     int width = 0;  // the size in surface coordinates, once configured
     int height = 0;
-    int fractional_scale = 0;  // in 120ths; 0 until the compositor says one
+    int fractional_scale = 0;         // in 120ths; 0 until the compositor says one
+    std::vector<wl_output*> entered;  // the outputs it is shown on, as the compositor says
     bool configured = false;
     bool closed = false;
     std::uint64_t picture = 0;  // the number of the last picture it took
@@ -426,6 +427,7 @@ class NativeDisplay final : public WaylandDisplay {
         // The output's wallpaper goes with it: that is no close of the run.
         std::erase_if(self->surfaces_,
                       [&](const std::unique_ptr<Surface>& s) { return s->output == &*output; });
+        if (self->window_) std::erase(self->window_->entered, output->output);
         wl_output_destroy(output->output);
         self->outputs_.erase(output);
     }
@@ -477,7 +479,13 @@ class NativeDisplay final : public WaylandDisplay {
         if (surface.output != nullptr) {
             scale = surface.output->scale;
         } else {
-            for (const Output& output : outputs_) scale = std::max(scale, output.scale);
+            // The largest scale of the outputs the window is on (of all, until it is on one):
+            // sharp where it is densest, and never doubled by the compositor.
+            for (const Output& output : outputs_) {
+                const bool on_it = std::find(surface.entered.begin(), surface.entered.end(),
+                                             output.output) != surface.entered.end();
+                if (on_it || surface.entered.empty()) scale = std::max(scale, output.scale);
+            }
         }
         return scale * kFractionalScaleUnit;
     }
@@ -769,9 +777,17 @@ const wl_output_listener NativeDisplay::kOutputListener = {
 
 const wl_surface_listener NativeDisplay::kSurfaceListener = {
     // enter: the window's buffer scale follows the outputs it is on
-    [](void* data, wl_surface*, wl_output*) { static_cast<Surface*>(data)->shown.Forget(); },
+    [](void* data, wl_surface*, wl_output* output) {
+        auto* surface = static_cast<Surface*>(data);
+        surface->entered.push_back(output);
+        surface->shown.Forget();
+    },
     // leave
-    [](void* data, wl_surface*, wl_output*) { static_cast<Surface*>(data)->shown.Forget(); },
+    [](void* data, wl_surface*, wl_output* output) {
+        auto* surface = static_cast<Surface*>(data);
+        std::erase(surface->entered, output);
+        surface->shown.Forget();
+    },
 };
 
 const wp_fractional_scale_v1_listener NativeDisplay::kFractionalListener = {
