@@ -23,7 +23,7 @@
 
 #include "core/screen_size.h"
 #include "e2e/window_pictures.h"
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "platform/presentation.h"
 #include "wayland/sway_session.h"
 
@@ -726,15 +726,21 @@ TEST_F(WaylandTest, AnXWindowOnXwaylandIsStillAHostWindow) {
         ASSERT_TRUE(run.Start(program, error)) << error;
         // The daemon's window is one of its own (override-redirect, no window manager's), at
         // (10, 20) of the desktop.
+        // Two different pictures of the pattern: this run draws (the window keeps what the
+        // run before it drew).
         const auto until = Clock::now() + 8000ms;
+        std::optional<Screenshot> first;
         std::optional<Screenshot> shot;
         do {
             shot = session_.Capture(DesktopRect{10, 20, 640, 480});
-            if (shot && ShowsIndices(Graphics(*shot), field, 2)) break;
+            if (shot && ShowsIndices(Graphics(*shot), field, 2)) {
+                if (first && *first != *shot) break;
+                if (!first) first = shot;
+            }
             std::this_thread::sleep_for(20ms);
         } while (Clock::now() < until);
-        EXPECT_TRUE(shot && ShowsIndices(Graphics(*shot), field, 2))
-            << "the X window never showed the picture through "
+        EXPECT_TRUE(first && shot && *first != *shot && ShowsIndices(Graphics(*shot), field, 2))
+            << "the X window never showed the picture flowing through "
             << (root ? "--root" : "--window-id");
         run.Signal(SIGTERM);
         const auto status = run.WaitForExit(5000ms);
