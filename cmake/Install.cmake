@@ -26,7 +26,10 @@ function(chromaswirler_gzip source output)
 endfunction()
 chromaswirler_gzip(${CMAKE_CURRENT_SOURCE_DIR}/data/chromaswirler.6 ${data_out}/chromaswirler.6.gz)
 chromaswirler_gzip(${CMAKE_CURRENT_SOURCE_DIR}/data/debian/changelog ${data_out}/changelog.gz)
-add_custom_target(chromaswirler_data ALL DEPENDS ${data_out}/chromaswirler.6.gz ${data_out}/changelog.gz)
+chromaswirler_gzip(${CMAKE_CURRENT_SOURCE_DIR}/data/chromaswirler-saver.1
+  ${data_out}/chromaswirler-saver.1.gz)
+add_custom_target(chromaswirler_data ALL DEPENDS ${data_out}/chromaswirler.6.gz ${data_out}/changelog.gz
+  ${data_out}/chromaswirler-saver.1.gz)
 
 configure_file(data/chromaswirler.metainfo.xml.in
   ${data_out}/${CHROMASWIRLER_APP_ID}.metainfo.xml @ONLY)
@@ -62,6 +65,7 @@ if(CHROMASWIRLER_SCREENSAVER)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
   # The screen saver of a Wayland session's idle manager, beside the program it starts.
   install(PROGRAMS data/chromaswirler-saver DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${data_out}/chromaswirler-saver.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 set(CPACK_GENERATOR DEB)
