@@ -36,16 +36,19 @@ RealTimeMachine::RealTimeMachine(const MachineOptions& options, const RealTimeOp
       started_(real_time.time_source()),
       clock_(started_, kRefreshRateUntilOpened),
       pacer_(options.fps) {
+    if (real_time_.frame_log_line != nullptr) return;
     if (const char* path = std::getenv("CHROMASWIRLER_FRAME_LOG"); path && *path) {
         frame_log_ = std::fopen(path, "w");
     }
 }
 
 RealTimeMachine::~RealTimeMachine() {
-    if (frame_log_ != nullptr) {
-        std::fprintf(frame_log_, "made %lu\n", FramesShown());
-        std::fclose(frame_log_);
+    if (Logging()) {
+        char line[32];
+        std::snprintf(line, sizeof line, "made %lu", FramesShown());
+        LogLine(line);
     }
+    if (frame_log_ != nullptr) std::fclose(frame_log_);
 }
 
 void RealTimeMachine::Pause(unsigned milliseconds) {
@@ -127,7 +130,7 @@ void RealTimeMachine::ModeChanged() {
         clock_ = RefreshClock(CurrentTime(), RateOrDefault(rate));
     }
     if (display_ != DisplayState::Open) return;
-    shown_.Forget();
+    picture_on_screen_.Forget();
     DisplayModeSwitched();
 }
 
@@ -145,11 +148,11 @@ void RealTimeMachine::Serve() {
     present_at_once_ = false;
     const SteadyTime asked = CurrentTime();
     const IndexedView view = mode_view_.Of(*this);
-    if (shown_.SameAs(view)) {
+    if (picture_on_screen_.SameAs(view)) {
         // A refresh whose picture is the one on the screen already shows its frame too.
         LogPresent(asked, clock_.StartOf(refresh));
     } else if (Present(view)) {
-        shown_.Remember(view);
+        picture_on_screen_.Remember(view);
         LogPresent(asked, clock_.StartOf(refresh));
     }
 }
@@ -165,13 +168,23 @@ void RealTimeMachine::WaitUntil(SteadyTime deadline) {
 }
 
 void RealTimeMachine::LogPresent(SteadyTime asked, SteadyTime refresh_start) {
-    if (frame_log_ == nullptr) return;
+    if (!Logging()) return;
     const auto micro = [&](SteadyTime t) {
         return static_cast<long long>(
             std::chrono::duration_cast<std::chrono::microseconds>(t - started_).count());
     };
-    std::fprintf(frame_log_, "%lld %lu %lld %lld\n", micro(CurrentTime()), FramesShown(),
-                 micro(asked), micro(refresh_start));
+    char line[96];
+    std::snprintf(line, sizeof line, "%lld %lu %lld %lld", micro(CurrentTime()), FramesShown(),
+                  micro(asked), micro(refresh_start));
+    LogLine(line);
+}
+
+void RealTimeMachine::LogLine(const char* line) {
+    if (real_time_.frame_log_line != nullptr) {
+        real_time_.frame_log_line(line);
+    } else {
+        std::fprintf(frame_log_, "%s\n", line);
+    }
 }
 
 }  // namespace platform

@@ -25,7 +25,8 @@
 // window procedure, an event callback) only records what happened (Keys().Press, EndRun,
 // ForgetShownPicture, RequestSnapshot); the machine acts on it at its next serve.
 //
-// The frame log: with CHROMASWIRLER_FRAME_LOG naming a file, the machine writes one line for
+// The frame log: with CHROMASWIRLER_FRAME_LOG naming a file (on the page: with Module.frameLog
+// an array, see RealTimeOptions::frame_log_line), the machine writes one line for
 // every refresh that shows a picture, presented or unchanged on the screen: "done frames
 // asked refresh", the time the present was done (the display system has the picture), the
 // number of display-cycle frames finished by then (the frame shown), the time the present
@@ -57,6 +58,11 @@ struct RealTimeOptions {
     // that many short pauses take their sum. For a system that wakes a sleeper no sooner
     // than it likes (a browser: a few milliseconds at best). Off, every pause is its own.
     bool pauses_keep_one_schedule = false;
+    // Where the frame log's lines go, each without its line end, for a system without an
+    // environment or files of its own (the page): then every line is handed over, and the
+    // function drops it if nobody asked for the log. Unset, the log is the file that
+    // CHROMASWIRLER_FRAME_LOG names, if it names one.
+    void (*frame_log_line)(const char* line) = nullptr;
 };
 
 class RealTimeMachine : public Machine {
@@ -94,7 +100,9 @@ class RealTimeMachine : public Machine {
     // Called after every mode switch while the display is open, the first time right after
     // OpenDisplay, once the picture and the registers are reset: shows the window if it is
     // not shown yet (full screen or not, as asked), and raises it. The machine has forgotten
-    // the picture shown already, so the next refresh presents the new mode.
+    // the picture shown already, so the next refresh presents the new mode. Also called when
+    // the run's shutdown switches to text after EndRun: a window destroyed from outside may be
+    // gone by then.
     virtual void DisplayModeSwitched() {}
 
     // Takes in everything that has arrived, without blocking: key presses into Keys(), the
@@ -153,11 +161,11 @@ class RealTimeMachine : public Machine {
     void EndRun() { end_ = true; }
     // The display lost what it showed (exposed, resized, switched to or from full screen, a
     // device reset): the next refresh presents the picture even if it did not change.
-    void ForgetShownPicture() { shown_.Forget(); }
+    void ForgetShownPicture() { picture_on_screen_.Forget(); }
     // As ForgetShownPicture, and the next serve presents at once, without waiting for the
     // next refresh (a system that asked to have the window painted now).
     void PresentAgainAtOnce() {
-        shown_.Forget();
+        picture_on_screen_.Forget();
         present_at_once_ = true;
     }
     bool DisplayOpen() const { return display_ == DisplayState::Open; }
@@ -180,6 +188,8 @@ class RealTimeMachine : public Machine {
     // Waits until the time, serving every refresh and every event on the way.
     void WaitUntil(SteadyTime deadline);
     void LogPresent(SteadyTime asked, SteadyTime refresh_start);
+    bool Logging() const { return frame_log_ != nullptr || real_time_.frame_log_line != nullptr; }
+    void LogLine(const char* line);
 
     RealTimeOptions real_time_;
     const SteadyTime started_;
@@ -192,7 +202,8 @@ class RealTimeMachine : public Machine {
     bool present_at_once_ = false;
     bool end_ = false;
     ModeView mode_view_;
-    ShownState shown_;
+    // What the display shows, so that an unchanged picture is not presented again.
+    ShownState picture_on_screen_;
     SteadyTime pause_schedule_{};
     SteadyTime pause_ended_{};
     std::FILE* frame_log_ = nullptr;

@@ -8,13 +8,25 @@
 #include <thread>
 
 #include "platform/real_time_machine.h"
-#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_watch.h"
+#include "platform/snapshot_keys.h"
 
 namespace platform {
 
 namespace {
+
+SnapshotKey SnapshotKeyOf(SDL_Keycode key) {
+    if (key == SDLK_PRINTSCREEN) return SnapshotKey::PrintScreen;
+    if (key == SDLK_s) return SnapshotKey::LetterS;
+    return SnapshotKey::Other;
+}
+
+KeyModifiers ModifiersOf(std::uint16_t mod) {
+    return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
+            (mod & KMOD_GUI) != 0};
+}
 
 // The machine in an SDL window: the real-time machine's loop (real_time_machine.h) on SDL's
 // events, SDL's window and a sleep of the standard library's, which wakes more precisely than
@@ -22,33 +34,23 @@ namespace {
 class SdlMachine final : public RealTimeMachine {
   public:
     explicit SdlMachine(const SdlOptions& options)
-        : RealTimeMachine(options.machine), display_options_(DisplayOptionsOf(options)) {}
+        : RealTimeMachine(options.machine), display_options_(options.display) {}
 
-    ~SdlMachine() override { display_.reset(); }
+    ~SdlMachine() override { window_.reset(); }
 
   private:
-    static DisplayOptions DisplayOptionsOf(const SdlOptions& options) {
-        DisplayOptions display;
-        display.fullscreen = options.fullscreen;
-        display.renderer = options.renderer;
-        display.window_width = options.window_width;
-        display.window_height = options.window_height;
-        display.host = options.host;
-        return display;
-    }
-
     double OpenDisplay() override {
         std::string error;
-        display_ = SdlDisplay::Open(display_options_, error);
-        if (!display_) throw DisplayUnavailable(error);
+        window_ = SdlWindow::Open(display_options_, error);
+        if (!window_) throw DisplayUnavailable(error);
         // In a host window the keys are its owner's (a locker reads the password from them).
-        if (!display_->InHostWindow()) SDL_StartTextInput();
-        return display_->RefreshRate();
+        if (!window_->InHostWindow()) SDL_StartTextInput();
+        return window_->RefreshRate();
     }
 
     void DisplayModeSwitched() override {
-        display_->Show();
-        display_->Invalidate();
+        window_->Show();
+        window_->Invalidate();
     }
 
     void TakeEvents() override {
@@ -57,7 +59,7 @@ class SdlMachine final : public RealTimeMachine {
         // A window destroyed from outside is a window closed; a host window taken away
         // ends the run quietly as well.
         if (X11WindowLost()) EndRun();
-        if (display_->InHostWindow() && HostWindowGone()) EndRun();
+        if (window_->InHostWindow() && HostWindowGone()) EndRun();
     }
 
     void SleepUntil(SteadyTime until, Wake wake) override {
@@ -72,12 +74,12 @@ class SdlMachine final : public RealTimeMachine {
         }
     }
 
-    bool ReadyToPresent() const override { return display_->Shown(); }
+    bool ReadyToPresent() const override { return window_->Shown(); }
 
-    bool Present(const IndexedView& view) override { return display_->Present(view); }
+    bool Present(const IndexedView& view) override { return window_->Present(view); }
 
     bool ReleaseDisplay() override {
-        display_.reset();
+        window_.reset();
         return true;
     }
 
@@ -102,22 +104,21 @@ class SdlMachine final : public RealTimeMachine {
                 if (HostWindowGone(event)) EndRun();
                 break;
             case SDL_KEYDOWN: {
-                if (display_->InHostWindow()) break;
+                if (window_->InHostWindow()) break;
                 const SDL_Keysym& key = event.key.keysym;
                 if (IsFullScreenToggle(key.sym, key.mod)) {
                     if (!event.key.repeat) {
-                        display_->ToggleFullScreen();
+                        window_->ToggleFullScreen();
                         Invalidate();
                     }
                     break;
                 }
-                if (key.sym == SDLK_PRINTSCREEN) {
-                    // The PC kept this key for printing the screen; here it saves the picture
-                    // (with Shift, starts or stops a recording) and never reaches the program.
-                    if (!event.key.repeat) {
-                        RequestSnapshot((key.mod & KMOD_SHIFT) ? Snapshot::Recording
-                                                               : Snapshot::Picture);
-                    }
+                if (const auto snapshot =
+                        SnapshotOfKey(SnapshotKeyOf(key.sym), ModifiersOf(key.mod))) {
+                    // The PC kept PrintScreen for printing the screen; here it and Ctrl+S save
+                    // the picture (with Shift, start or stop a recording), and never reach the
+                    // program.
+                    if (!event.key.repeat) RequestSnapshot(*snapshot);
                     break;
                 }
                 const std::string_view characters = PcCharactersOfKey(key.sym, key.mod);
@@ -125,7 +126,7 @@ class SdlMachine final : public RealTimeMachine {
                 break;
             }
             case SDL_TEXTINPUT:
-                if (display_->InHostWindow()) break;
+                if (window_->InHostWindow()) break;
                 for (char c : PcCharactersOfText(event.text.text)) {
                     Keys().Press(std::string_view(&c, 1));
                 }
@@ -139,11 +140,11 @@ class SdlMachine final : public RealTimeMachine {
     // presenter draws the borders again.
     void Invalidate() {
         ForgetShownPicture();
-        display_->Invalidate();
+        window_->Invalidate();
     }
 
     DisplayOptions display_options_;
-    std::unique_ptr<SdlDisplay> display_;
+    std::unique_ptr<SdlWindow> window_;
 };
 
 }  // namespace
