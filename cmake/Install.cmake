@@ -26,12 +26,17 @@ function(chromaswirler_gzip source output)
 endfunction()
 chromaswirler_gzip(${CMAKE_CURRENT_SOURCE_DIR}/data/chromaswirler.6 ${data_out}/chromaswirler.6.gz)
 chromaswirler_gzip(${CMAKE_CURRENT_SOURCE_DIR}/data/debian/changelog ${data_out}/changelog.gz)
-add_custom_target(chromaswirler_data ALL DEPENDS ${data_out}/chromaswirler.6.gz ${data_out}/changelog.gz)
+chromaswirler_gzip(${CMAKE_CURRENT_SOURCE_DIR}/data/chromaswirler-saver.1
+  ${data_out}/chromaswirler-saver.1.gz)
+add_custom_target(chromaswirler_data ALL DEPENDS ${data_out}/chromaswirler.6.gz ${data_out}/changelog.gz
+  ${data_out}/chromaswirler-saver.1.gz)
 
 configure_file(data/chromaswirler.metainfo.xml.in
   ${data_out}/${CHROMASWIRLER_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS chromaswirler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The build tree holds chromaswirler-saver beside the program as the install does.
+configure_file(data/chromaswirler-saver ${CMAKE_CURRENT_BINARY_DIR}/chromaswirler-saver COPYONLY)
 # The window module, where the program looks for it from its own directory.
 install(TARGETS chromaswirler_sdl LIBRARY DESTINATION ${CHROMASWIRLER_MODULE_DIR})
 install(FILES ${data_out}/chromaswirler.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -58,6 +63,9 @@ if(CHROMASWIRLER_SCREENSAVER)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
   install(FILES data/screensavers/chromaswirler.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+  # The screen saver of a Wayland session's idle manager, beside the program it starts.
+  install(PROGRAMS data/chromaswirler-saver DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${data_out}/chromaswirler-saver.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 set(CPACK_GENERATOR DEB)

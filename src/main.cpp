@@ -1,4 +1,5 @@
 // Chromaswirler: a full-screen animated colour-pattern display.
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -114,8 +115,17 @@ int main(int argc, char** argv) {
         // The options were read and accepted before the display was needed: only now does
         // a missing display stop the run, and nothing was written yet. A host window that is
         // not there is said as it is: another window would not help.
-        if (in_host_window) {
-            std::cerr << "chromaswirler: " << unavailable.what() << '\n';
+        if (in_host_window || command_line->wallpaper) {
+            std::cerr << "chromaswirler: " << unavailable.what();
+#ifndef _WIN32
+            // A screensaver's X window that is not there, in a Wayland session: the live
+            // wallpaper is what the session can show.
+            const char* session = std::getenv("WAYLAND_DISPLAY");
+            if (in_host_window && session != nullptr && *session != '\0') {
+                std::cerr << "; this is a Wayland session: for a live wallpaper use --wallpaper";
+            }
+#endif
+            std::cerr << '\n';
         } else {
             std::cerr << "chromaswirler: no display: " << unavailable.what()
                       << " (try --headless to run without one)\n";

@@ -7,11 +7,72 @@
 #if defined(_WIN32)
 #include "platform/win32/win32_machine.h"
 #else
+#include <cstdlib>
+
 #include "platform/sdl/sdl_module.h"
+#ifdef CHROMASWIRLER_WAYLAND
+#include "platform/wayland/wayland_machine.h"
+#endif
 #endif
 #endif
 
 namespace cs {
+
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+namespace {
+
+// Which back end shows the display, when it is not headless: in a Wayland session the native
+// one (CHROMASWIRLER_BACKEND=x11 keeps SDL on XWayland), and SDL on X11. A host window is an X
+// window, and a Wayland session shows none but XWayland's own windows: there --root needs the
+// window of an X screensaver daemon (XSCREENSAVER_WINDOW) or --window-id one. Returns the
+// line that refuses the run, or empty; `renderer` is SDL's, as the run is to use it.
+std::string ChooseBackEnd(const CommandLine& command_line, bool& wayland, std::string& renderer) {
+    const char* backend = std::getenv("CHROMASWIRLER_BACKEND");
+    [[maybe_unused]] const bool x11_asked = backend != nullptr && std::string(backend) == "x11";
+    const char* session = std::getenv("WAYLAND_DISPLAY");
+    const bool wayland_session = session != nullptr && *session != '\0';
+    wayland = false;
+    if (command_line.wallpaper) {
+        // On X11 the wallpaper is the root window, drawn by SDL.
+        const char* x_display = std::getenv("DISPLAY");
+        if (!wayland_session && x_display != nullptr && *x_display != '\0') return {};
+        if (!wayland_session) {
+            return "--wallpaper needs a Wayland compositor with a background layer or an X "
+                   "display, and neither WAYLAND_DISPLAY nor DISPLAY names one";
+        }
+#ifdef CHROMASWIRLER_WAYLAND
+        wayland = true;
+        return {};
+#else
+        return "--wallpaper needs the Wayland back end, and this build has none";
+#endif
+    }
+    if (command_line.root && wayland_session && !std::getenv("XSCREENSAVER_WINDOW")) {
+        return "--root draws into an X window, and this is a Wayland session, which shows "
+               "none; for a live wallpaper use --wallpaper";
+    }
+    const bool host_window = InHostWindow(command_line);
+#ifdef CHROMASWIRLER_WAYLAND
+    wayland = wayland_session && !x11_asked && !host_window;
+#endif
+    // SDL in a Wayland session goes to XWayland (a host window is an X window anyway): its own
+    // Wayland driver has no window surface to draw into. Asked for by name, that driver draws
+    // with OpenGL or not at all.
+    const char* sdl_driver = std::getenv("SDL_VIDEODRIVER");
+    if (!wayland && wayland_session && sdl_driver == nullptr) setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!wayland && sdl_driver != nullptr && std::string(sdl_driver) == "wayland") {
+        if (renderer.empty()) renderer = "opengl";
+        if (renderer == "surface" || renderer == "software") {
+            return "SDL's Wayland driver cannot draw with --renderer " + renderer +
+                   " (it has no window surface); use --renderer opengl, or leave SDL_VIDEODRIVER "
+                   "unset for the native Wayland window";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+#endif
 
 bool InHostWindow(const CommandLine& command_line) {
     return command_line.window_id || command_line.root;
@@ -26,8 +87,11 @@ std::unique_ptr<platform::Machine> MakeMachine(const CommandLine& command_line,
     options.keep_last_frame = true;  // for the picture saved by Ctrl+S
     return platform::CreateWebMachine(options);
 #else
-    // A host window is a screensaver's: half the pace costs half, and still flows smoothly.
-    options.fps = InHostWindow(command_line) && !command_line.fps_given ? 30 : command_line.fps;
+    // A host window is a screensaver's, a wallpaper is watched even less: half the pace costs
+    // half, and still flows smoothly.
+    options.fps = (InHostWindow(command_line) || command_line.wallpaper) && !command_line.fps_given
+                      ? 30
+                      : command_line.fps;
     options.frame_limit = command_line.frames;
     options.keep_last_frame = command_line.png.has_value();
     if (command_line.headless) {
@@ -54,13 +118,29 @@ std::unique_ptr<platform::Machine> MakeMachine(const CommandLine& command_line,
     }
     return platform::CreateWin32Machine(win32);
 #else
+    bool wayland = false;
+    std::string renderer = command_line.renderer;
+    if (std::string refusal = ChooseBackEnd(command_line, wayland, renderer); !refusal.empty()) {
+        error = std::move(refusal);
+        return nullptr;
+    }
+#ifdef CHROMASWIRLER_WAYLAND
+    if (wayland) {
+        platform::WaylandOptions native;
+        native.machine = options;
+        native.display.role = command_line.wallpaper ? platform::WaylandRole::Wallpaper
+                              : command_line.window  ? platform::WaylandRole::Window
+                                                     : platform::WaylandRole::FullScreen;
+        return platform::CreateWaylandMachine(native);
+    }
+#endif
     platform::SdlOptions sdl;
     sdl.machine = options;
     sdl.display.fullscreen = !command_line.window;
-    sdl.display.renderer = command_line.renderer;
-    if (InHostWindow(command_line)) {
-        sdl.display.host =
-            platform::HostWindowRequest{command_line.root, command_line.window_id.value_or(0)};
+    sdl.display.renderer = renderer;
+    if (InHostWindow(command_line) || command_line.wallpaper) {
+        sdl.display.host = platform::HostWindowRequest{
+            command_line.root, command_line.window_id.value_or(0), command_line.wallpaper};
     }
     return platform::LoadSdlMachine(sdl, error);
 #endif

@@ -195,6 +195,11 @@ constexpr std::array kFlags = {
              cl.window_id.reset();
              return true;
          }, true},
+    Flag{"--wallpaper", "", "show the display as the desktop's live wallpaper on every\n"
+         "output (Wayland compositors with a background layer); no\n"
+         "keys, 30 frames a second unless --fps; ends on SIGTERM",
+         [](CommandLine& cl, const std::string&) { cl.wallpaper = true; return true; },
+         false, Excludes("--headless")},
     Flag{"--install", "", "ignored (screensaver daemons pass it)", Ignore, true},
     Flag{"--noinstall", "", "ignored (screensaver daemons pass it)", Ignore, true},
     Flag{"--mono", "", "ignored (screensaver daemons pass it)", Ignore, true},
@@ -412,9 +417,17 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             return std::nullopt;
         }
     }
-    if ((cl.window_id || cl.root) && (cl.headless || cl.window)) {
-        error = std::string("chromaswirler: ") + (cl.root ? "--root" : "--window-id") +
+    if ((cl.window_id || cl.root || cl.wallpaper) && (cl.headless || cl.window)) {
+        error = std::string("chromaswirler: ") +
+                (cl.wallpaper ? "--wallpaper"
+                 : cl.root    ? "--root"
+                              : "--window-id") +
                 " cannot be used with " + (cl.headless ? "--headless" : "--window");
+        return std::nullopt;
+    }
+    if (cl.wallpaper && (cl.window_id || cl.root)) {
+        error = std::string("chromaswirler: --wallpaper cannot be used with ") +
+                (cl.root ? "--root" : "--window-id");
         return std::nullopt;
     }
     return cl;

@@ -25,6 +25,8 @@ struct CommandLine {
     // in XSCREENSAVER_WINDOW, else the root window).
     std::optional<unsigned long> window_id;
     bool root = false;
+    // A live wallpaper: the compositor's background layer on every output, no keys.
+    bool wallpaper = false;
     std::optional<std::uint64_t> seed;
     std::optional<std::vector<std::string>> keys;  // decoded --keys script, one key press each
     std::optional<unsigned long> frames;

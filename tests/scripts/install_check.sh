@@ -25,7 +25,8 @@ expected_files() {
     "$p/share/doc/chromaswirler/copyright" \
     "$p/share/doc/chromaswirler/changelog.Debian.gz"
   if [[ $with_saver == 1 ]]; then
-    printf '%s\n' "$p/libexec/xscreensaver/chromaswirler" \
+    printf '%s\n' "$p/libexec/xscreensaver/chromaswirler" "$p/bin/chromaswirler-saver" \
+      "$p/share/man/man1/chromaswirler-saver.1.gz" \
       "$p/share/xscreensaver/config/chromaswirler.xml" \
       "$p/share/applications/screensavers/chromaswirler.desktop"
   fi
@@ -55,6 +56,11 @@ xmllint --noout "$r/share/xscreensaver/config/chromaswirler.xml"
 gunzip -c "$r/share/man/man6/chromaswirler.6.gz" >"$work/chromaswirler.6"
 [[ -z $(mandoc -Tlint "$work/chromaswirler.6") ]] || fail "mandoc: $(mandoc -Tlint "$work/chromaswirler.6")"
 [[ -z $(groff -man -ww -z "$work/chromaswirler.6" 2>&1) ]] || fail "groff: $(groff -man -ww -z "$work/chromaswirler.6" 2>&1)"
+gunzip -c "$r/share/man/man1/chromaswirler-saver.1.gz" >"$work/chromaswirler-saver.1"
+[[ -z $(mandoc -Tlint "$work/chromaswirler-saver.1") ]] ||
+  fail "mandoc: $(mandoc -Tlint "$work/chromaswirler-saver.1")"
+[[ -z $(groff -man -ww -z "$work/chromaswirler-saver.1" 2>&1) ]] ||
+  fail "groff: $(groff -man -ww -z "$work/chromaswirler-saver.1" 2>&1)"
 # gzip -9n: no file name and no time stamp inside, so that builds are reproducible.
 [[ $(od -An -tx1 -j3 -N5 "$r/share/man/man6/chromaswirler.6.gz" | tr -d ' ') == 0000000000 ]] ||
   fail "the manual page is compressed with a name or a time stamp"

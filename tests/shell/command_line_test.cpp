@@ -122,6 +122,14 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
          "chromaswirler: --window-id cannot be used with --headless"},
         {{"--root", "--window"}, "chromaswirler: --root cannot be used with --window"},
         {{"-root=1"}, "chromaswirler: -root takes no value"},
+        // A wallpaper has no window of its own and draws into nobody else's.
+        {{"--wallpaper", "--headless"},
+         "chromaswirler: --wallpaper cannot be used with --headless"},
+        {{"--window", "--wallpaper"}, "chromaswirler: --wallpaper cannot be used with --window"},
+        {{"--wallpaper", "--root"}, "chromaswirler: --wallpaper cannot be used with --root"},
+        {{"-window-id", "7", "--wallpaper"},
+         "chromaswirler: --wallpaper cannot be used with --window-id"},
+        {{"--wallpaper=1"}, "chromaswirler: --wallpaper takes no value"},
     };
     for (const Case& c : cases) {
         std::string error;

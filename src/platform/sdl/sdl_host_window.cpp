@@ -83,7 +83,20 @@ std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, st
     }
     std::optional<unsigned long> window;
     std::string named;
-    if (request.root) {
+    if (request.wallpaper) {
+        // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
+        const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+        const Atom atom = XInternAtom(display, selection.c_str(), False);
+        if (XGetSelectionOwner(display, atom) != None) {
+            error = std::string(
+                        "--wallpaper draws on the root window, which the compositing "
+                        "manager of the X display '") +
+                    DisplayString(display) + "' hides (it owns " + selection +
+                    "); run it without one, or under a Wayland compositor";
+        } else {
+            window = DefaultRootWindow(display);
+        }
+    } else if (request.root) {
         if (const char* variable = std::getenv("XSCREENSAVER_WINDOW")) {
             window = ParseWindowId(variable);
             if (!window)

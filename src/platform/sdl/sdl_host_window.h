@@ -20,11 +20,15 @@ struct HostWindowRequest {
     // The window in XSCREENSAVER_WINDOW if that is set, else the screen's root window.
     bool root = false;
     unsigned long id = 0;  // the window, when not `root`
+    // The live wallpaper: the root window itself, whatever XSCREENSAVER_WINDOW says, and only
+    // where no compositing manager runs (under one the root window is hidden, or drawn over
+    // every window).
+    bool wallpaper = false;
 };
 
 // Finds the window that the request names on the X display in DISPLAY, through a connection
 // of its own: the ID, or nothing with a one-line cause in `error` (no X display, a malformed
-// XSCREENSAVER_WINDOW, no such window).
+// XSCREENSAVER_WINDOW, no such window, a compositing manager under a wallpaper).
 std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, std::string& error);
 
 // From here on, the X errors that say the host window is gone (BadWindow, BadDrawable about
