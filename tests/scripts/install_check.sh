@@ -9,7 +9,9 @@ build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 work=$(mktemp -d)
-trap 'cmake -DCHROMASWIRLER_SCREENSAVER=ON "$build" >/dev/null; rm -rf "$work"' EXIT
+installed=0
+# A failure while the package is installed must not leave it installed.
+trap 'cmake -DCHROMASWIRLER_SCREENSAVER=ON "$build" >/dev/null; [[ $installed == 1 ]] && dpkg -r chromaswirler >/dev/null; rm -rf "$work"' EXIT
 
 appid=$(sed -n 's/^CHROMASWIRLER_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 expected_files() {
@@ -48,6 +50,8 @@ desktop-file-validate "$r/share/applications/chromaswirler.desktop"
 grep -qx 'Categories=Graphics;' "$r/share/applications/chromaswirler.desktop" || fail "Categories"
 grep -qx 'Categories=Screensaver;' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "Categories"
 grep -qx 'OnlyShowIn=MATE;XFCE;' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "OnlyShowIn"
+# The listers of MATE and Xfce leave out an entry hidden from menus, this one too.
+if grep -q '^NoDisplay=' "$r/share/applications/screensavers/chromaswirler.desktop"; then fail "NoDisplay"; fi
 grep -q '^Exec=chromaswirler --root$' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "Exec"
 appstreamcli validate --no-net "$r/share/metainfo/$appid.metainfo.xml" >/dev/null ||
   fail "$(appstreamcli validate --no-net "$r/share/metainfo/$appid.metainfo.xml")"
@@ -108,6 +112,7 @@ dpkg_retry() {
 }
 echo "-- dpkg -i, run, dpkg -r"
 dpkg_retry -i "$deb" >/dev/null || fail "dpkg -i failed"
+installed=1
 dpkg -L chromaswirler >"$work/listed"
 [[ $(/usr/bin/chromaswirler --version) == "Chromaswirler v5" ]] || fail "/usr/bin/chromaswirler --version"
 [[ $(/usr/libexec/xscreensaver/chromaswirler --version) == "Chromaswirler v5" ]] || fail "the hack link"
@@ -115,7 +120,10 @@ start_xvfb 640x480x24
 /usr/libexec/xscreensaver/chromaswirler --window --frames 3 Quotes:Off >/dev/null 2>"$work/window.err" ||
   fail "the installed program shows no window: $(cat "$work/window.err")"
 stop_xvfb
+echo "-- under mate-screensaver"
+"$here/mate_screensaver.sh"
 dpkg_retry -r chromaswirler >/dev/null || fail "dpkg -r failed"
+installed=0
 left=$(while read -r f; do [[ -e $f && ! -d $f ]] && echo "$f"; done <"$work/listed" || true)
 [[ -z $left ]] || fail "left behind after dpkg -r: $left"
 if dpkg-query -W -f='${Status}' chromaswirler 2>/dev/null | grep -q "install ok installed"; then
