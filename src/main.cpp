@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
     // run; a window keeps its pace.
     request.gif.wait_when_behind = command_line->headless;
     request.snapshot_keys = !command_line->headless;
+    request.end_text = !in_host_window;
     int exit_code = 0;
     try {
         exit_code = cs::RunProgram(request, std::cout, std::cerr);

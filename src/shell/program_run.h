@@ -20,13 +20,16 @@ struct RunRequest {
     GifRecorderOptions gif;
     // A window: its screenshot keys save pictures and recordings.
     bool snapshot_keys = false;
+    // The banner and the quotation at the end. A run in a screensaver's window leaves them
+    // out: nobody reads them there, and the daemon would only log them at every activation.
+    bool end_text = true;
     // Only the configuration screen, until the space bar leaves it or the run is ended; no
     // display cycle and nothing written at the end. The settings are then as the screen
     // left them.
     bool configuration_only = false;
 };
 
-// Runs the program on the installed machine. Writes the end-of-run text to `out` and the
+// Runs the program on the installed machine. Writes the end-of-run text (if asked) to `out` and the
 // messages of wrong options (and export failures) to `err`. Returns the exit code: 0 for a
 // normal end, 2 for wrong options, 1 if the picture or the recording could not be written. The
 // PNG and GIF files are created (under a temporary name) right after the options were read,

@@ -25,7 +25,6 @@ namespace cs::e2e {
 namespace {
 
 constexpr const char* kPattern = "Pattern:3";
-constexpr const char* kBanner = "Chromaswirler v5\n\n";
 
 std::string Hex(unsigned long id) {
     std::ostringstream s;
@@ -75,8 +74,8 @@ class HostWindowTest : public ::testing::Test {
     }
 
     void Start(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {"--seed",   "1",        "Quotes:Off",
-                                        "Timer:59", "Mirror:9", kPattern};
+        // Quotes left on: a host window's run writes no end text all the same.
+        std::vector<std::string> all = {"--seed", "1", "Timer:59", "Mirror:9", kPattern};
         all.insert(all.end(), arguments.begin(), arguments.end());
         started_ = Clock::now();
         run.emplace(screen_, all);
@@ -122,7 +121,7 @@ class HostWindowTest : public ::testing::Test {
         ASSERT_TRUE(status) << "the program did not end";
         EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
         EXPECT_LE(took, within_ms) << "it took " << took << " ms to end";
-        EXPECT_EQ(run.Out(), kBanner);
+        EXPECT_EQ(run.Out(), "") << "a host window's run ends without its end text";
         EXPECT_EQ(run.Err(), "");
     }
 
@@ -370,7 +369,7 @@ TEST_F(HostWindowTest, RunsUnderTheScreensaverDaemonAndEndsWithIt) {
         settings << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\nsplash: False\n"
                  << "fade: False\nunfade: False\ndpmsEnabled: False\ngrabDesktopImages: False\n"
                  << "programs: " << (dir / "chromaswirler").string()
-                 << " --root --seed 1 --mirror 9 --pattern 3 --quotes Off --timer 59 \\n\n";
+                 << " --root --seed 1 --mirror 9 --pattern 3 --timer 59 \\n\n";
     }
     for (const auto& p : {dir / "home", dir / "home" / ".xscreensaver"}) {
         ASSERT_EQ(::chown(p.c_str(), user.uid, user.gid), 0);
@@ -432,6 +431,8 @@ TEST_F(HostWindowTest, RunsUnderTheScreensaverDaemonAndEndsWithIt) {
     const std::string written = ReadWholeFile(log);
     EXPECT_EQ(written.find("X Error"), std::string::npos) << written;
     EXPECT_EQ(written.find("chromaswirler:"), std::string::npos) << written;
+    // The hacks write into the daemon's log: no end text there, though quotations are on.
+    EXPECT_EQ(written.find("Chromaswirler v5"), std::string::npos) << written;
     std::filesystem::remove_all(dir);
 }
 

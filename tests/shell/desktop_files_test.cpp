@@ -165,7 +165,10 @@ TEST(ScreensaverDescriptionTest, EveryChoiceOffersExactlyTheProgramsValues) {
             EXPECT_EQ(values, range);
         }
     }
-    EXPECT_EQ(covered, (std::set<std::string>{"Res:", "Palette:", "Quotes:", "Pattern:"}));
+    // No quotation choice: the daemon's window is a host window, where no run writes one.
+    EXPECT_EQ(covered, (std::set<std::string>{"Res:", "Palette:", "Pattern:"}));
+    EXPECT_EQ(xml.find("--quotes"), std::string::npos);
+    EXPECT_EQ(xml.find("Quotation"), std::string::npos);
     // The daemon starts it in its own window.
     const auto command = Elements(xml, "command");
     ASSERT_EQ(command.size(), 1u);
