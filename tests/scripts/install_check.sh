@@ -11,7 +11,7 @@ source "$here/lib.sh"
 work=$(mktemp -d)
 installed=0
 # A failure while the package is installed must not leave it installed.
-trap 'cmake -DCHROMASWIRLER_SCREENSAVER=ON "$build" >/dev/null; [[ $installed == 1 ]] && dpkg -r chromaswirler >/dev/null; rm -rf "$work"' EXIT
+trap 'cmake -DCHROMASWIRLER_SCREENSAVER=ON -DCHROMASWIRLER_HOMEPAGE= -DCHROMASWIRLER_SCREENSHOT_URL= "$build" >/dev/null; [[ $installed == 1 ]] && dpkg -r chromaswirler >/dev/null; rm -rf "$work"' EXIT
 
 appid=$(sed -n 's/^CHROMASWIRLER_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 expected_files() {
@@ -25,7 +25,8 @@ expected_files() {
     "$p/share/icons/hicolor/128x128/apps/chromaswirler.png" \
     "$p/share/icons/hicolor/256x256/apps/chromaswirler.png" \
     "$p/share/doc/chromaswirler/copyright" \
-    "$p/share/doc/chromaswirler/changelog.Debian.gz"
+    "$p/share/doc/chromaswirler/changelog.Debian.gz" \
+    "$p/share/lintian/overrides/chromaswirler"
   if [[ $with_saver == 1 ]]; then
     printf '%s\n' "$p/libexec/xscreensaver/chromaswirler" \
       "$p/share/xscreensaver/config/chromaswirler.xml" \
@@ -53,8 +54,8 @@ grep -qx 'OnlyShowIn=MATE;XFCE;' "$r/share/applications/screensavers/chromaswirl
 # The listers of MATE and Xfce leave out an entry hidden from menus, this one too.
 if grep -q '^NoDisplay=' "$r/share/applications/screensavers/chromaswirler.desktop"; then fail "NoDisplay"; fi
 grep -q '^Exec=chromaswirler --root$' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "Exec"
-appstreamcli validate --no-net "$r/share/metainfo/$appid.metainfo.xml" >/dev/null ||
-  fail "$(appstreamcli validate --no-net "$r/share/metainfo/$appid.metainfo.xml")"
+appstreamcli validate "$r/share/metainfo/$appid.metainfo.xml" >/dev/null ||
+  fail "$(appstreamcli validate "$r/share/metainfo/$appid.metainfo.xml")"
 xmllint --noout "$r/share/xscreensaver/config/chromaswirler.xml"
 gunzip -c "$r/share/man/man6/chromaswirler.6.gz" >"$work/chromaswirler.6"
 [[ -z $(mandoc -Tlint "$work/chromaswirler.6") ]] || fail "mandoc: $(mandoc -Tlint "$work/chromaswirler.6")"
@@ -68,11 +69,18 @@ for size in 48 128 256; do
 done
 
 echo "-- without the screensaver parts, prefix /opt/chromaswirler"
-cmake -DCHROMASWIRLER_SCREENSAVER=OFF "$build" >/dev/null
+# With the addresses given too: the metadata then names them, and still validates (not
+# reached: they are made up here).
+cmake -DCHROMASWIRLER_SCREENSAVER=OFF -DCHROMASWIRLER_HOMEPAGE=https://chromaswirler.invalid/ \
+  -DCHROMASWIRLER_SCREENSHOT_URL=https://chromaswirler.invalid/screenshot.png "$build" >/dev/null
 DESTDIR="$work/opt" cmake --install "$build" --prefix /opt/chromaswirler >/dev/null
+metainfo="$work/opt/opt/chromaswirler/share/metainfo/$appid.metainfo.xml"
+grep -q '<url type="homepage">https://chromaswirler.invalid/</url>' "$metainfo" || fail "no homepage"
+grep -q '>https://chromaswirler.invalid/screenshot.png</image>' "$metainfo" || fail "no screenshot"
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "$(appstreamcli validate --no-net "$metainfo")"
 diff <(expected_files /opt/chromaswirler 0 | sort) <(installed_files "$work/opt") ||
   fail "the installed files differ without the screensaver parts"
-cmake -DCHROMASWIRLER_SCREENSAVER=ON "$build" >/dev/null
+cmake -DCHROMASWIRLER_SCREENSAVER=ON -DCHROMASWIRLER_HOMEPAGE= -DCHROMASWIRLER_SCREENSHOT_URL= "$build" >/dev/null
 # The program finds its window module from its own directory, wherever the tree was put.
 start_xvfb 640x480x24
 "$work/opt/opt/chromaswirler/bin/chromaswirler" --window --frames 3 Quotes:Off \
@@ -84,11 +92,17 @@ echo "-- Debian package"
 deb=$(ls "$work"/chromaswirler_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\.||' | sort >"$work/deb-files"
 diff <(expected_files /usr 1 | sort) "$work/deb-files" || fail "the package's files differ"
+# Nothing made up: no example addresses, the licence named, no home page unless one is given.
+[[ -z $(dpkg-deb -f "$deb" Homepage) ]] || fail "a Homepage: $(dpkg-deb -f "$deb" Homepage)"
+if dpkg-deb -f "$deb" | grep -qi 'example\.org'; then fail "example.org in the package's fields"; fi
+if grep -rqi 'example\.org' "$r"; then fail "example.org in the installed files"; fi
+grep -q '<project_license>MIT</project_license>' "$r/share/metainfo/$appid.metainfo.xml" || fail "licence"
+grep -qx 'License: MIT and console-setup-fonts' "$r/share/doc/chromaswirler/copyright" || fail "copyright"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libpng16 libx11 libc6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-lintian --fail-on error "$deb" | tee "$work/lintian" || fail "lintian reports errors"
+lintian --fail-on error,warning "$deb" | tee "$work/lintian" || fail "lintian reports errors or warnings"
 # Nothing to do at install or removal: the window module is private, so no ldconfig either.
 scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(preinst|postinst|prerm|postrm)$' || true)
 [[ -z $scripts ]] || fail "the package has maintainer scripts: $scripts"
