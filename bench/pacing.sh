@@ -73,7 +73,7 @@ run() {
   CHROMASWIRLER_FRAME_LOG=$log "$program" --window --fps "$fps" Quotes:Off Timer:59 Pattern:0 --seed 1 >/dev/null 2>&1 &
   local pid=$!
   local window
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Chromaswirler$' | head -n1)
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Chromaswirler( - |$)' | head -n1)
   if [[ $resize == no && -n $size ]]; then xdotool windowsize "$window" "${size%x*}" "${size#*x}"; fi
   local end=$((SECONDS + seconds)) step=0
   while ((SECONDS < end)); do

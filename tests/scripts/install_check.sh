@@ -49,6 +49,8 @@ desktop-file-validate "$r/share/applications/chromaswirler.desktop"
 [[ -z $(desktop-file-validate "$r/share/applications/screensavers/chromaswirler.desktop" | grep -v ": hint: ") ]] ||
   fail "the screensaver entry does not validate"
 grep -qx 'Categories=Graphics;' "$r/share/applications/chromaswirler.desktop" || fail "Categories"
+# The menu entry starts it full screen: its comment says how to leave.
+grep -q '^Comment=.*Space ends it' "$r/share/applications/chromaswirler.desktop" || fail "Comment"
 grep -qx 'Categories=Screensaver;' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "Categories"
 grep -qx 'OnlyShowIn=MATE;XFCE;' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "OnlyShowIn"
 # The listers of MATE and Xfce leave out an entry hidden from menus, this one too.

@@ -11,12 +11,13 @@
 #include <string_view>
 
 #include "platform/sdl/x11_watch.h"
+#include "platform/window_title.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kTitle = "Chromaswirler";
+constexpr const char* kTitle = kWindowTitle;
 
 std::string Lowercase(std::string_view text) {
     std::string out(text);
