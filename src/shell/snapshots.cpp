@@ -124,9 +124,10 @@ Snapshots::~Snapshots() {
     StopRecording();
 }
 
+// The folder is looked up at every key press, not once: one made or configured while the
+// program runs (a first xdg-user-dirs-update, say) takes the next picture.
 void Snapshots::SavePicture() {
-    if (folder_.empty()) folder_ = PicturesFolder();
-    const std::string path = FreeSnapshotName(folder_, std::time(nullptr), "png");
+    const std::string path = FreeSnapshotName(PicturesFolder(), std::time(nullptr), "png");
     std::string error;
     if (WriteIndexedPng(path, platform::CurrentPicture(), error)) {
         err_ << "chromaswirler: picture saved as " << path << '\n';
@@ -141,11 +142,10 @@ void Snapshots::StartOrStopRecording() {
         StopRecording();
         return;
     }
-    if (folder_.empty()) folder_ = PicturesFolder();
     auto recording = std::make_unique<GifRecording>();
     GifRecorderOptions options;
     options.wait_when_behind = false;  // only a window has the keys: it keeps its pace
-    if (!recording->Open(FreeSnapshotName(folder_, std::time(nullptr), "gif"), options)) {
+    if (!recording->Open(FreeSnapshotName(PicturesFolder(), std::time(nullptr), "gif"), options)) {
         err_ << "chromaswirler: " << recording->Error() << '\n';
         err_.flush();
         return;

@@ -36,7 +36,6 @@ class Snapshots {
 
   private:
     std::ostream& err_;
-    std::string folder_;
     std::unique_ptr<GifRecording> recording_;
 };
 

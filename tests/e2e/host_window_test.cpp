@@ -73,12 +73,13 @@ class HostWindowTest : public ::testing::Test {
         ASSERT_TRUE(screen_.Start(error)) << error;
     }
 
-    void Start(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments) {
+    void Start(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments,
+               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         // Quotes left on: a host window's run writes no end text all the same.
         std::vector<std::string> all = {"--seed", "1", "Timer:59", "Mirror:9", kPattern};
         all.insert(all.end(), arguments.begin(), arguments.end());
         started_ = Clock::now();
-        run.emplace(screen_, all);
+        run.emplace(screen_, all, environment);
         ASSERT_TRUE(run->Started()) << run->StartError();
     }
 
@@ -241,9 +242,22 @@ TEST_F(HostWindowTest, AMissingWindowAndAMalformedIdEndWithOneLine) {
         std::vector<std::string> arguments;
         int code;
         std::string err;
+        std::string saver_window = {};  // XSCREENSAVER_WINDOW, if set
     };
     const std::string on_display = " on the X display '" + screen_.Display() + "'\n";
+    const std::string id = Hex(gone) + " (" + std::to_string(gone) + ")";
     const Case cases[] = {
+        {{"--root"},
+         1,
+         "chromaswirler: XSCREENSAVER_WINDOW is " + id + ", and there is no such window" +
+             on_display,
+         Hex(gone)},
+        {{"-root"},
+         1,
+         "chromaswirler: XSCREENSAVER_WINDOW is " + id + ", and there is no such window" +
+             on_display,
+         std::to_string(gone)},
+        {{"--root"}, 1, "chromaswirler: XSCREENSAVER_WINDOW is no window ID: 'x1'\n", "x1"},
         {{"--window-id", std::to_string(gone)},
          1,
          "chromaswirler: there is no window " + Hex(gone) + " (" + std::to_string(gone) + ")" +
@@ -263,7 +277,10 @@ TEST_F(HostWindowTest, AMissingWindowAndAMalformedIdEndWithOneLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.err);
         std::optional<ProgramRun> run;
-        ASSERT_NO_FATAL_FAILURE(Start(run, c.arguments));
+        std::vector<std::pair<std::string, std::string>> environment;
+        if (!c.saver_window.empty())
+            environment.emplace_back("XSCREENSAVER_WINDOW", c.saver_window);
+        ASSERT_NO_FATAL_FAILURE(Start(run, c.arguments, environment));
         const auto status = run->Process().WaitForExit(5000ms);
         ASSERT_TRUE(status);
         EXPECT_TRUE(status->exited && status->code == c.code) << Describe(*status);

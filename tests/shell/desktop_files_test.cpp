@@ -201,5 +201,19 @@ TEST(ManualPageTest, DocumentsEveryOptionAndFlag) {
     EXPECT_GE(flags, 18);
 }
 
+TEST(ManualPageTest, TheRendererEntryNamesSurfaceAndTheSnapshotKeysBothForms) {
+    const std::string page = SourceFile("data/chromaswirler.6");
+    // Each entry runs from its tag to the next .TP.
+    const auto entry = [&](const std::string& tag) {
+        const auto start = page.find(tag);
+        EXPECT_NE(start, std::string::npos) << tag;
+        if (start == std::string::npos) return std::string();
+        return page.substr(start, page.find(".TP", start) - start);
+    };
+    EXPECT_NE(entry(".BI \\-\\-renderer").find(".B surface"), std::string::npos);
+    EXPECT_NE(entry(".BR PrintScreen").find("Ctrl+S"), std::string::npos);
+    EXPECT_NE(entry(".BR Shift+PrintScreen").find("Ctrl+Shift+S"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace cs

@@ -78,13 +78,13 @@ std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, st
         return {};
     }
     std::optional<unsigned long> window;
-    std::string named;
+    bool from_variable = false;
     if (request.root) {
         if (const char* variable = std::getenv("XSCREENSAVER_WINDOW")) {
             window = ParseWindowId(variable);
             if (!window)
                 error = std::string("XSCREENSAVER_WINDOW is no window ID: '") + variable + "'";
-            named = "the window in XSCREENSAVER_WINDOW, ";
+            from_variable = true;
         } else {
             window = DefaultRootWindow(display);
         }
@@ -92,8 +92,13 @@ std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, st
         window = request.id;
     }
     if (window && !WindowExists(display, *window)) {
-        error = "there is no window " + named + Hex(*window) + " (" + std::to_string(*window) +
-                ") on the X display '" + DisplayString(display) + "'";
+        // Where the ID came from, when it was not given on the command line: a daemon's
+        // variable is easily stale or meant for another display.
+        const std::string id = Hex(*window) + " (" + std::to_string(*window) + ")";
+        const std::string where = std::string("the X display '") + DisplayString(display) + "'";
+        error = from_variable
+                    ? "XSCREENSAVER_WINDOW is " + id + ", and there is no such window on " + where
+                    : "there is no window " + id + " on " + where;
         window.reset();
     }
     XCloseDisplay(display);
