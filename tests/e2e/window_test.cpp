@@ -120,7 +120,8 @@ TEST_F(WindowTest, TheTitleNamesTheWayOutAndTheTwoScreens) {
                   std::string::npos)
             << property << ": " << name.out;
     }
-    ASSERT_TRUE(run->Press("space"));
+    // The window may be gone before the key's release is sent: that is no failure.
+    run->Press("space");
     ExpectNormalEnd(*run);
 }
 
