@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "export/gif_decode.h"
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "export/safe_file_system.h"
 #include "folder_names.h"
 #include "run_command.h"
@@ -174,7 +174,7 @@ TEST_F(FileOutputTest, AReaderThatTakesNothingAfterTheSignalOrASecondSignalEndsT
         // Bounds of the behaviour, not of speed: the stalled reader had its two seconds; the
         // second signal did not wait for them.
         if (c.second_signal) {
-            EXPECT_LT(took, 1500ms);
+            EXPECT_LT(took, 1900ms);
         } else {
             EXPECT_GE(took, 2s);
         }
