@@ -93,7 +93,7 @@ run() {
   fi
   local pid=$!
   local window
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Chromaswirler$' | head -n1)
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Chromaswirler( - |$)' | head -n1)
   if [[ $resize == no && -n $size ]]; then xdotool windowsize "$window" "${size%x*}" "${size#*x}"; fi
   local end=$((SECONDS + seconds)) step=0
   while ((SECONDS < end)); do

@@ -87,7 +87,7 @@ for size in $sizes; do
     done
   done
   for key in "${keys[@]}"; do
-    if window=$(DISPLAY=${display_of[$key]} timeout 10 xdotool search --sync --onlyvisible --name '^Chromaswirler$' 2>/dev/null | head -n1) && [[ -n $window ]]; then
+    if window=$(DISPLAY=${display_of[$key]} timeout 10 xdotool search --sync --onlyvisible --name '^Chromaswirler( - |$)' 2>/dev/null | head -n1) && [[ -n $window ]]; then
       DISPLAY=${display_of[$key]} xdotool windowsize "$window" "${size%x*}" "${size#*x}"
       [[ -n $press ]] && DISPLAY=${display_of[$key]} xdotool key --window "$window" "$press"
     fi

@@ -6,12 +6,41 @@ option(CHROMASWIRLER_SCREENSAVER
   "Install the screensaver parts: the link in the xscreensaver hack folder, its settings-dialog description and the MATE/Xfce screensaver entry"
   ON)
 set(CHROMASWIRLER_APP_ID "org.chromaswirler.Chromaswirler" CACHE STRING "AppStream component ID")
-set(CHROMASWIRLER_HOMEPAGE "https://example.org/chromaswirler" CACHE STRING "Project home page")
-set(CHROMASWIRLER_SCREENSHOT_URL "${CHROMASWIRLER_HOMEPAGE}/screenshot.png" CACHE STRING
-  "Where the AppStream screenshot (docs/screenshot.png) is published")
-set(CHROMASWIRLER_LICENSE "LicenseRef-proprietary" CACHE STRING "SPDX expression of the program's licence")
-set(CHROMASWIRLER_MAINTAINER "Chromaswirler developers <chromaswirler@example.org>" CACHE STRING
-  "Maintainer field of the Debian package")
+# Addresses only where they really exist: empty leaves them out of the metadata and the
+# package, which a validator would otherwise try to reach.
+set(CHROMASWIRLER_HOMEPAGE "" CACHE STRING "Project home page (empty: none named)")
+set(CHROMASWIRLER_SCREENSHOT_URL "" CACHE STRING
+  "Where the AppStream screenshot (docs/screenshot.png) is published (empty: no screenshot)")
+set(CHROMASWIRLER_LICENSE "MIT" CACHE STRING "SPDX expression of the program's licence")
+# The package's maintainer is whoever makes it: by default the author of the commit it is
+# built from, so that the same commit gives the same package on every machine.
+set(default_maintainer "")
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 "--format=%an <%ae>"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    OUTPUT_VARIABLE default_maintainer OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+set(CHROMASWIRLER_MAINTAINER "${default_maintainer}" CACHE STRING
+  "Maintainer field of the Debian package and its changelog, \"Name <address>\"")
+if(NOT CHROMASWIRLER_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(WARNING "CHROMASWIRLER_MAINTAINER is \"${CHROMASWIRLER_MAINTAINER}\", not \"Name <address>\": "
+    "the Debian package needs one (cmake -DCHROMASWIRLER_MAINTAINER=...)")
+endif()
+
+# The optional parts of the AppStream metadata.
+set(metainfo_links "")
+if(CHROMASWIRLER_HOMEPAGE)
+  string(APPEND metainfo_links "  <url type=\"homepage\">${CHROMASWIRLER_HOMEPAGE}</url>\n")
+endif()
+if(CHROMASWIRLER_SCREENSHOT_URL)
+  string(APPEND metainfo_links "  <screenshots>
+    <screenshot type=\"default\">
+      <caption>Mirror mode 2 with the Tricolor palette</caption>
+      <image type=\"source\" width=\"1280\" height=\"960\">${CHROMASWIRLER_SCREENSHOT_URL}</image>
+    </screenshot>
+  </screenshots>\n")
+endif()
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(data_out ${CMAKE_CURRENT_BINARY_DIR}/data)
@@ -25,7 +54,8 @@ function(chromaswirler_gzip source output)
     DEPENDS ${source} VERBATIM)
 endfunction()
 chromaswirler_gzip(${CMAKE_CURRENT_SOURCE_DIR}/data/chromaswirler.6 ${data_out}/chromaswirler.6.gz)
-chromaswirler_gzip(${CMAKE_CURRENT_SOURCE_DIR}/data/debian/changelog ${data_out}/changelog.gz)
+configure_file(data/debian/changelog.in ${data_out}/changelog @ONLY)
+chromaswirler_gzip(${data_out}/changelog ${data_out}/changelog.gz)
 chromaswirler_gzip(${CMAKE_CURRENT_SOURCE_DIR}/data/chromaswirler-saver.1
   ${data_out}/chromaswirler-saver.1.gz)
 add_custom_target(chromaswirler_data ALL DEPENDS ${data_out}/chromaswirler.6.gz ${data_out}/changelog.gz
@@ -48,6 +78,8 @@ foreach(size 48 128 256)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES data/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES data/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME chromaswirler)
 install(FILES ${data_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
   RENAME changelog.Debian.gz)
 
@@ -87,7 +119,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CHROMASWIRLER_HOMEPAGE}")
+if(CHROMASWIRLER_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CHROMASWIRLER_HOMEPAGE}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 # No maintainer scripts: the ldconfig calls CPack adds for the private window module go again.

@@ -14,7 +14,7 @@ run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif
 web_packages=(emscripten g++ zlib1g-dev console-setup-linux python3)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps clang-format
   clang libclang-rt-14-dev
-  xscreensaver xscreensaver-data x11-utils desktop-file-utils appstream libxml2-utils dbus
+  xscreensaver xscreensaver-data mate-screensaver x11-utils desktop-file-utils appstream libxml2-utils dbus
   lintian mandoc groff-base file util-linux passwd dpkg-dev
   gifsicle python3-pil webp ffmpeg
   sway grim wtype swayidle xwayland weston openbox xcompmgr

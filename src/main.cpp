@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         request.recordings.push_back({*path, recording});
     }
     request.snapshot_keys = !command_line->headless;
+    request.end_text = !in_host_window;
     int exit_code = 0;
     try {
         exit_code = cs::RunProgram(request, std::cout, std::cerr);

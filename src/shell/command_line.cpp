@@ -298,6 +298,9 @@ std::string UsageText() {
 A full-screen animated colour-pattern display. Keys while it runs: O opens the
 configuration screen, P the pattern selection screen, the space bar ends the
 program, any other key shows the next pattern. Alt+Enter toggles full screen.
+PrintScreen or Ctrl+S saves the picture in the pictures folder (xdg-user-dir
+PICTURES, else the home folder); Shift+PrintScreen or Ctrl+Shift+S starts and
+stops a recording there (a GIF, or as --record-format says).
 
 Keyword options (case matters):
 )";

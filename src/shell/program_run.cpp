@@ -136,9 +136,11 @@ class RunEnding {
         }
         // A failed write of the end text (stdout closed, or a pipe nobody reads) is no
         // failure of the run.
-        out_ << "Chromaswirler v5\n\n";
-        if (Settings.Quotes == "On") WriteQuotation(out_);
-        out_.flush();
+        if (request_.end_text) {
+            out_ << "Chromaswirler v5\n\n";
+            if (Settings.Quotes == "On") WriteQuotation(out_);
+            out_.flush();
+        }
         err_ << failures;
         err_.flush();
         exit_code_ = failures.empty() && snapshots_recorded_ ? 0 : kExitExportFailed;

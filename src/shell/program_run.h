@@ -27,6 +27,9 @@ struct RunRequest {
     RecordingOptions key_recording;
     // A window: its screenshot keys save pictures and recordings.
     bool snapshot_keys = false;
+    // The banner and the quotation at the end. A run in a screensaver's window leaves them
+    // out: nobody reads them there, and the daemon would only log them at every activation.
+    bool end_text = true;
     // Only the configuration screen, until the space bar leaves it or the run is ended; no
     // display cycle and nothing written at the end. The settings are then as the screen
     // left them.
@@ -36,7 +39,7 @@ struct RunRequest {
     SettingsRecord* settings_at_start = nullptr;
 };
 
-// Runs the program on the installed machine. Writes the end-of-run text to `out` and the
+// Runs the program on the installed machine. Writes the end-of-run text (if asked) to `out` and the
 // messages of wrong options (and export failures) to `err`. Returns the exit code: 0 for a
 // normal end, 2 for wrong options, 1 if the picture or a recording could not be written. The
 // PNG and the recordings' files are created (into their temporaries) right after the options

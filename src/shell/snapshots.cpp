@@ -124,9 +124,10 @@ Snapshots::~Snapshots() {
     StopRecording();
 }
 
+// The folder is looked up at every key press, not once: one made or configured while the
+// program runs (a first xdg-user-dirs-update, say) takes the next picture.
 void Snapshots::SavePicture() {
-    if (folder_.empty()) folder_ = PicturesFolder();
-    const std::string path = FreeSnapshotName(folder_, std::time(nullptr), "png");
+    const std::string path = FreeSnapshotName(PicturesFolder(), std::time(nullptr), "png");
     std::string error;
     if (WriteIndexedPng(path, platform::CurrentPicture(), error)) {
         err_ << "chromaswirler: picture saved as " << path << '\n';
@@ -141,10 +142,9 @@ void Snapshots::StartOrStopRecording() {
         StopRecording();
         return;
     }
-    if (folder_.empty()) folder_ = PicturesFolder();
     auto recording = std::make_unique<FileRecording>();
     const std::string extension(RecordingFormatName(recording_options_.format));
-    if (!recording->Open(FreeSnapshotName(folder_, std::time(nullptr), extension),
+    if (!recording->Open(FreeSnapshotName(PicturesFolder(), std::time(nullptr), extension),
                          recording_options_)) {
         err_ << "chromaswirler: " << recording->Error() << '\n';
         err_.flush();

@@ -42,7 +42,6 @@ class Snapshots {
 
   private:
     std::ostream& err_;
-    std::string folder_;
     RecordingOptions recording_options_;
     std::unique_ptr<FileRecording> recording_;
 };

@@ -25,7 +25,6 @@ namespace cs::e2e {
 namespace {
 
 constexpr const char* kPattern = "Pattern:3";
-constexpr const char* kBanner = "Chromaswirler v5\n\n";
 
 std::string Hex(unsigned long id) {
     std::ostringstream s;
@@ -74,12 +73,13 @@ class HostWindowTest : public ::testing::Test {
         ASSERT_TRUE(screen_.Start(error)) << error;
     }
 
-    void Start(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {"--seed",   "1",        "Quotes:Off",
-                                        "Timer:59", "Mirror:9", kPattern};
+    void Start(std::optional<ProgramRun>& run, const std::vector<std::string>& arguments,
+               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+        // Quotes left on: a host window's run writes no end text all the same.
+        std::vector<std::string> all = {"--seed", "1", "Timer:59", "Mirror:9", kPattern};
         all.insert(all.end(), arguments.begin(), arguments.end());
         started_ = Clock::now();
-        run.emplace(screen_, all);
+        run.emplace(screen_, all, environment);
         ASSERT_TRUE(run->Started()) << run->StartError();
     }
 
@@ -122,7 +122,7 @@ class HostWindowTest : public ::testing::Test {
         ASSERT_TRUE(status) << "the program did not end";
         EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
         EXPECT_LE(took, within_ms) << "it took " << took << " ms to end";
-        EXPECT_EQ(run.Out(), kBanner);
+        EXPECT_EQ(run.Out(), "") << "a host window's run ends without its end text";
         EXPECT_EQ(run.Err(), "");
     }
 
@@ -242,9 +242,22 @@ TEST_F(HostWindowTest, AMissingWindowAndAMalformedIdEndWithOneLine) {
         std::vector<std::string> arguments;
         int code;
         std::string err;
+        std::string saver_window = {};  // XSCREENSAVER_WINDOW, if set
     };
     const std::string on_display = " on the X display '" + screen_.Display() + "'\n";
+    const std::string id = Hex(gone) + " (" + std::to_string(gone) + ")";
     const Case cases[] = {
+        {{"--root"},
+         1,
+         "chromaswirler: XSCREENSAVER_WINDOW is " + id + ", and there is no such window" +
+             on_display,
+         Hex(gone)},
+        {{"-root"},
+         1,
+         "chromaswirler: XSCREENSAVER_WINDOW is " + id + ", and there is no such window" +
+             on_display,
+         std::to_string(gone)},
+        {{"--root"}, 1, "chromaswirler: XSCREENSAVER_WINDOW is no window ID: 'x1'\n", "x1"},
         {{"--window-id", std::to_string(gone)},
          1,
          "chromaswirler: there is no window " + Hex(gone) + " (" + std::to_string(gone) + ")" +
@@ -264,7 +277,10 @@ TEST_F(HostWindowTest, AMissingWindowAndAMalformedIdEndWithOneLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.err);
         std::optional<ProgramRun> run;
-        ASSERT_NO_FATAL_FAILURE(Start(run, c.arguments));
+        std::vector<std::pair<std::string, std::string>> environment;
+        if (!c.saver_window.empty())
+            environment.emplace_back("XSCREENSAVER_WINDOW", c.saver_window);
+        ASSERT_NO_FATAL_FAILURE(Start(run, c.arguments, environment));
         const auto status = run->Process().WaitForExit(5000ms);
         ASSERT_TRUE(status);
         EXPECT_TRUE(status->exited && status->code == c.code) << Describe(*status);
@@ -440,7 +456,7 @@ TEST_F(HostWindowTest, RunsUnderTheScreensaverDaemonAndEndsWithIt) {
         settings << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\nsplash: False\n"
                  << "fade: False\nunfade: False\ndpmsEnabled: False\ngrabDesktopImages: False\n"
                  << "programs: " << (dir / "chromaswirler").string()
-                 << " --root --seed 1 --mirror 9 --pattern 3 --quotes Off --timer 59 \\n\n";
+                 << " --root --seed 1 --mirror 9 --pattern 3 --timer 59 \\n\n";
     }
     for (const auto& p : {dir / "home", dir / "home" / ".xscreensaver"}) {
         ASSERT_EQ(::chown(p.c_str(), user.uid, user.gid), 0);
@@ -502,6 +518,8 @@ TEST_F(HostWindowTest, RunsUnderTheScreensaverDaemonAndEndsWithIt) {
     const std::string written = ReadWholeFile(log);
     EXPECT_EQ(written.find("X Error"), std::string::npos) << written;
     EXPECT_EQ(written.find("chromaswirler:"), std::string::npos) << written;
+    // The hacks write into the daemon's log: no end text there, though quotations are on.
+    EXPECT_EQ(written.find("Chromaswirler v5"), std::string::npos) << written;
     std::filesystem::remove_all(dir);
 }
 

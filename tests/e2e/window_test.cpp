@@ -112,6 +112,22 @@ class WindowTest : public ::testing::Test {
     VirtualScreen screen_;
 };
 
+TEST_F(WindowTest, TheTitleNamesTheWayOutAndTheTwoScreens) {
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {}));
+    // As window managers read it: the UTF-8 name, and the legacy one.
+    for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+        const ToolResult name =
+            RunTool({"xprop", "-id", std::to_string(run->Window()), property}, screen_.Display());
+        EXPECT_NE(name.out.find("\"Chromaswirler - Space ends, O settings, P patterns\""),
+                  std::string::npos)
+            << property << ": " << name.out;
+    }
+    // The window may be gone before the key's release is sent: that is no failure.
+    run->Press("space");
+    ExpectNormalEnd(*run);
+}
+
 TEST_F(WindowTest, KeysOpenBothScreensAndTheSpaceBarEndsTheRun) {
     const platform::ShownPicture field = FieldOfPattern(kPattern);
     // Rows 0 and 1 hold the progress bar while a cycle computes its field.

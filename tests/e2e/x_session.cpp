@@ -20,6 +20,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/window_title.h"
+
 extern char** environ;
 
 namespace cs::e2e {
@@ -415,7 +417,9 @@ ProgramRun::~ProgramRun() {
 unsigned long ProgramRun::WaitForWindow(Milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline && process_.Running()) {
-        window_ = screen_.FindWindow("Chromaswirler");
+        // The window's own title, or the plain name that the Windows build's window still has.
+        window_ = screen_.FindWindow(platform::kWindowTitle);
+        if (window_ == 0) window_ = screen_.FindWindow("Chromaswirler");
         if (window_ != 0) return window_;
         std::this_thread::sleep_for(20ms);
     }

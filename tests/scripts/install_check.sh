@@ -9,7 +9,9 @@ build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 work=$(mktemp -d)
-trap 'cmake -DCHROMASWIRLER_SCREENSAVER=ON "$build" >/dev/null; rm -rf "$work"' EXIT
+installed=0
+# A failure while the package is installed must not leave it installed.
+trap 'cmake -DCHROMASWIRLER_SCREENSAVER=ON -DCHROMASWIRLER_HOMEPAGE= -DCHROMASWIRLER_SCREENSHOT_URL= "$build" >/dev/null; [[ $installed == 1 ]] && dpkg -r chromaswirler >/dev/null; rm -rf "$work"' EXIT
 
 appid=$(sed -n 's/^CHROMASWIRLER_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 expected_files() {
@@ -23,7 +25,8 @@ expected_files() {
     "$p/share/icons/hicolor/128x128/apps/chromaswirler.png" \
     "$p/share/icons/hicolor/256x256/apps/chromaswirler.png" \
     "$p/share/doc/chromaswirler/copyright" \
-    "$p/share/doc/chromaswirler/changelog.Debian.gz"
+    "$p/share/doc/chromaswirler/changelog.Debian.gz" \
+    "$p/share/lintian/overrides/chromaswirler"
   if [[ $with_saver == 1 ]]; then
     printf '%s\n' "$p/libexec/xscreensaver/chromaswirler" "$p/bin/chromaswirler-saver" \
       "$p/share/man/man1/chromaswirler-saver.1.gz" \
@@ -47,11 +50,15 @@ desktop-file-validate "$r/share/applications/chromaswirler.desktop"
 [[ -z $(desktop-file-validate "$r/share/applications/screensavers/chromaswirler.desktop" | grep -v ": hint: ") ]] ||
   fail "the screensaver entry does not validate"
 grep -qx 'Categories=Graphics;' "$r/share/applications/chromaswirler.desktop" || fail "Categories"
+# The menu entry starts it full screen: its comment says how to leave.
+grep -q '^Comment=.*Space ends it' "$r/share/applications/chromaswirler.desktop" || fail "Comment"
 grep -qx 'Categories=Screensaver;' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "Categories"
 grep -qx 'OnlyShowIn=MATE;XFCE;' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "OnlyShowIn"
+# The listers of MATE and Xfce leave out an entry hidden from menus, this one too.
+if grep -q '^NoDisplay=' "$r/share/applications/screensavers/chromaswirler.desktop"; then fail "NoDisplay"; fi
 grep -q '^Exec=chromaswirler --root$' "$r/share/applications/screensavers/chromaswirler.desktop" || fail "Exec"
-appstreamcli validate --no-net "$r/share/metainfo/$appid.metainfo.xml" >/dev/null ||
-  fail "$(appstreamcli validate --no-net "$r/share/metainfo/$appid.metainfo.xml")"
+appstreamcli validate "$r/share/metainfo/$appid.metainfo.xml" >/dev/null ||
+  fail "$(appstreamcli validate "$r/share/metainfo/$appid.metainfo.xml")"
 xmllint --noout "$r/share/xscreensaver/config/chromaswirler.xml"
 gunzip -c "$r/share/man/man6/chromaswirler.6.gz" >"$work/chromaswirler.6"
 [[ -z $(mandoc -Tlint "$work/chromaswirler.6") ]] || fail "mandoc: $(mandoc -Tlint "$work/chromaswirler.6")"
@@ -70,11 +77,18 @@ for size in 48 128 256; do
 done
 
 echo "-- without the screensaver parts, prefix /opt/chromaswirler"
-cmake -DCHROMASWIRLER_SCREENSAVER=OFF "$build" >/dev/null
+# With the addresses given too: the metadata then names them, and still validates (not
+# reached: they are made up here).
+cmake -DCHROMASWIRLER_SCREENSAVER=OFF -DCHROMASWIRLER_HOMEPAGE=https://chromaswirler.invalid/ \
+  -DCHROMASWIRLER_SCREENSHOT_URL=https://chromaswirler.invalid/screenshot.png "$build" >/dev/null
 DESTDIR="$work/opt" cmake --install "$build" --prefix /opt/chromaswirler >/dev/null
+metainfo="$work/opt/opt/chromaswirler/share/metainfo/$appid.metainfo.xml"
+grep -q '<url type="homepage">https://chromaswirler.invalid/</url>' "$metainfo" || fail "no homepage"
+grep -q '>https://chromaswirler.invalid/screenshot.png</image>' "$metainfo" || fail "no screenshot"
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "$(appstreamcli validate --no-net "$metainfo")"
 diff <(expected_files /opt/chromaswirler 0 | sort) <(installed_files "$work/opt") ||
   fail "the installed files differ without the screensaver parts"
-cmake -DCHROMASWIRLER_SCREENSAVER=ON "$build" >/dev/null
+cmake -DCHROMASWIRLER_SCREENSAVER=ON -DCHROMASWIRLER_HOMEPAGE= -DCHROMASWIRLER_SCREENSHOT_URL= "$build" >/dev/null
 # The program finds its window module from its own directory, wherever the tree was put.
 start_xvfb 640x480x24
 "$work/opt/opt/chromaswirler/bin/chromaswirler" --window --frames 3 Quotes:Off \
@@ -86,11 +100,17 @@ echo "-- Debian package"
 deb=$(ls "$work"/chromaswirler_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\.||' | sort >"$work/deb-files"
 diff <(expected_files /usr 1 | sort) "$work/deb-files" || fail "the package's files differ"
+# Nothing made up: no example addresses, the licence named, no home page unless one is given.
+[[ -z $(dpkg-deb -f "$deb" Homepage) ]] || fail "a Homepage: $(dpkg-deb -f "$deb" Homepage)"
+if dpkg-deb -f "$deb" | grep -qi 'example\.org'; then fail "example.org in the package's fields"; fi
+if grep -rqi 'example\.org' "$r"; then fail "example.org in the installed files"; fi
+grep -q '<project_license>MIT</project_license>' "$r/share/metainfo/$appid.metainfo.xml" || fail "licence"
+grep -qx 'License: MIT and console-setup-fonts' "$r/share/doc/chromaswirler/copyright" || fail "copyright"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libpng16 libx11 libc6; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-lintian --fail-on error "$deb" | tee "$work/lintian" || fail "lintian reports errors"
+lintian --fail-on error,warning "$deb" | tee "$work/lintian" || fail "lintian reports errors or warnings"
 # Nothing to do at install or removal: the window module is private, so no ldconfig either.
 scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(preinst|postinst|prerm|postrm)$' || true)
 [[ -z $scripts ]] || fail "the package has maintainer scripts: $scripts"
@@ -114,6 +134,7 @@ dpkg_retry() {
 }
 echo "-- dpkg -i, run, dpkg -r"
 dpkg_retry -i "$deb" >/dev/null || fail "dpkg -i failed"
+installed=1
 dpkg -L chromaswirler >"$work/listed"
 [[ $(/usr/bin/chromaswirler --version) == "Chromaswirler v5" ]] || fail "/usr/bin/chromaswirler --version"
 [[ $(/usr/libexec/xscreensaver/chromaswirler --version) == "Chromaswirler v5" ]] || fail "the hack link"
@@ -121,7 +142,10 @@ start_xvfb 640x480x24
 /usr/libexec/xscreensaver/chromaswirler --window --frames 3 Quotes:Off >/dev/null 2>"$work/window.err" ||
   fail "the installed program shows no window: $(cat "$work/window.err")"
 stop_xvfb
+echo "-- under mate-screensaver"
+"$here/mate_screensaver.sh"
 dpkg_retry -r chromaswirler >/dev/null || fail "dpkg -r failed"
+installed=0
 left=$(while read -r f; do [[ -e $f && ! -d $f ]] && echo "$f"; done <"$work/listed" || true)
 [[ -z $left ]] || fail "left behind after dpkg -r: $left"
 if dpkg-query -W -f='${Status}' chromaswirler 2>/dev/null | grep -q "install ok installed"; then

@@ -27,6 +27,21 @@ TEST(UsageTextTest, FitsAnEightyColumnTerminal) {
     }
 }
 
+TEST(UsageTextTest, NamesTheKeysOfAWindowAndBothFormsOfTheSnapshotKeys) {
+    // Desktops often take PrintScreen for their own screenshots: the Ctrl forms are named
+    // beside it, each with what it does.
+    std::string help = UsageText();
+    for (char& c : help) {
+        if (c == '\n') c = ' ';
+    }
+    for (const char* said :
+         {"O opens the configuration screen", "the space bar ends the program",
+          "Alt+Enter toggles full screen", "PrintScreen or Ctrl+S saves the picture",
+          "Shift+PrintScreen or Ctrl+Shift+S starts and stops a recording"}) {
+        EXPECT_NE(help.find(said), std::string::npos) << said;
+    }
+}
+
 TEST(UsageTextTest, EveryFlagItListsIsOneTheParserTakes) {
     int flags = 0;
     for (const std::string& line : HelpLines()) {

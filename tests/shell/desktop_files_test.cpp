@@ -173,7 +173,10 @@ TEST(ScreensaverDescriptionTest, EveryChoiceOffersExactlyTheProgramsValues) {
             EXPECT_EQ(values, range);
         }
     }
-    EXPECT_EQ(covered, (std::set<std::string>{"Res:", "Palette:", "Quotes:", "Pattern:"}));
+    // No quotation choice: the daemon's window is a host window, where no run writes one.
+    EXPECT_EQ(covered, (std::set<std::string>{"Res:", "Palette:", "Pattern:"}));
+    EXPECT_EQ(xml.find("--quotes"), std::string::npos);
+    EXPECT_EQ(xml.find("Quotation"), std::string::npos);
     // The daemon starts it in its own window.
     const auto command = Elements(xml, "command");
     ASSERT_EQ(command.size(), 1u);
@@ -204,6 +207,20 @@ TEST(ManualPageTest, DocumentsEveryOptionAndFlag) {
         EXPECT_NE(page.find(roff(name)), std::string::npos) << name << " is not in the manual";
     }
     EXPECT_GE(flags, 18);
+}
+
+TEST(ManualPageTest, TheRendererEntryNamesSurfaceAndTheSnapshotKeysBothForms) {
+    const std::string page = SourceFile("data/chromaswirler.6");
+    // Each entry runs from its tag to the next .TP.
+    const auto entry = [&](const std::string& tag) {
+        const auto start = page.find(tag);
+        EXPECT_NE(start, std::string::npos) << tag;
+        if (start == std::string::npos) return std::string();
+        return page.substr(start, page.find(".TP", start) - start);
+    };
+    EXPECT_NE(entry(".BI \\-\\-renderer").find(".B surface"), std::string::npos);
+    EXPECT_NE(entry(".BR PrintScreen").find("Ctrl+S"), std::string::npos);
+    EXPECT_NE(entry(".BR Shift+PrintScreen").find("Ctrl+Shift+S"), std::string::npos);
 }
 
 }  // namespace

@@ -50,6 +50,40 @@ TEST_F(ProgramRunTest, WithQuotesOnOneQuotationFollowsTheEmptyLine) {
     EXPECT_TRUE(found) << quotation;
 }
 
+TEST_F(ProgramRunTest, ARunWithoutEndTextWritesNothingWhateverTheQuotes) {
+    // A screensaver's run (a host window) asks for no end text: none after the space bar,
+    // with quotations on or off, and none after a wrong option, whose message still comes.
+    struct Case {
+        std::vector<std::string> options;
+        std::string keys;
+        int code;
+    };
+    const Case cases[] = {
+        {{}, " ", 0},
+        {{"Quotes:On"}, "a ", 0},
+        {{"Quotes:Off"}, " ", 0},
+        {{"Delay:256"}, " ", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "defaults" : c.options[0]);
+        machine().ScriptKeys(c.keys);
+        RunRequest request;
+        request.options = c.options;
+        request.end_text = false;
+        out_.str("");
+        err_.str("");
+        EXPECT_EQ(RunProgram(request, out_, err_), c.code);
+        EXPECT_EQ(out_.str(), "");
+        if (c.code == 2) {
+            EXPECT_NE(err_.str(), "");
+        }
+        if (c.code == 0) {
+            EXPECT_EQ(err_.str(), "");
+            EXPECT_EQ(machine().Mode(), platform::VideoMode::Text);
+        }
+    }
+}
+
 TEST_F(ProgramRunTest, TheKeyThatEndedACycleOpensItsScreenAndASpaceOnAScreenOnlyClosesIt) {
     struct Case {
         const char* keys;

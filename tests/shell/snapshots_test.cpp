@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "run_command.h"
+#include "test_machine.h"
 
 namespace cs {
 namespace {
@@ -87,6 +90,48 @@ TEST(SnapshotsTest, PicturesGoWhereXdgUserDirSaysElseHome) {
     ScopedVariable path("PATH", "/nonexistent");
     EXPECT_EQ(PicturesFolder(), home);
     std::remove(dirs.c_str());
+}
+
+class SnapshotsFolderTest : public testing::MachineTest {};
+
+TEST_F(SnapshotsFolderTest, EveryPictureAndRecordingLooksUpTheFolderAgain) {
+    // The pictures folder is configured but not there yet: the home folder takes the first
+    // picture; once it is made, the next picture and recording go into it, in the same run.
+    const std::string home = testing::TemporaryPath("snapshot_again");
+    const std::string config = home + "/config";
+    const std::string pictures = home + "/Bilder";
+    std::filesystem::remove_all(home);
+    for (const std::string& folder : {home, config}) ::mkdir(folder.c_str(), 0755);
+    ScopedVariable home_variable("HOME", home);
+    ScopedVariable config_variable("XDG_CONFIG_HOME", config);
+    std::FILE* f = std::fopen((config + "/user-dirs.dirs").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", f);
+    std::fclose(f);
+
+    std::ostringstream err;
+    Snapshots snapshots(err);
+    const auto said = [&] {
+        std::string text = err.str();
+        err.str("");
+        return text;
+    };
+    const auto in = [](const std::string& text, const std::string& folder) {
+        return text.find(" " + folder + "/chromaswirler-") != std::string::npos;
+    };
+    snapshots.SavePicture();
+    const std::string first = said();
+    EXPECT_TRUE(in(first, home)) << first;
+    EXPECT_FALSE(in(first, pictures)) << first;
+    ASSERT_EQ(::mkdir(pictures.c_str(), 0755), 0);
+    snapshots.SavePicture();
+    const std::string second = said();
+    EXPECT_TRUE(in(second, pictures)) << second;
+    snapshots.StartOrStopRecording();
+    const std::string recording = said();
+    EXPECT_TRUE(in(recording, pictures)) << recording;
+    snapshots.StopRecording();
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, st
         return {};
     }
     std::optional<unsigned long> window;
-    std::string named;
+    bool from_variable = false;
     if (request.wallpaper) {
         // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
         const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
@@ -101,7 +101,7 @@ std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, st
             window = ParseWindowId(variable);
             if (!window)
                 error = std::string("XSCREENSAVER_WINDOW is no window ID: '") + variable + "'";
-            named = "the window in XSCREENSAVER_WINDOW, ";
+            from_variable = true;
         } else {
             window = DefaultRootWindow(display);
         }
@@ -111,10 +111,14 @@ std::optional<unsigned long> FindHostWindow(const HostWindowRequest& request, st
     const std::optional<XWindowAttributes> attributes =
         window ? AttributesOf(display, *window) : std::nullopt;
     const std::string which =
-        window ? named + Hex(*window) + " (" + std::to_string(*window) + ")" : std::string();
+        window ? Hex(*window) + " (" + std::to_string(*window) + ")" : std::string();
     if (window && !attributes) {
-        error =
-            "there is no window " + which + " on the X display '" + DisplayString(display) + "'";
+        // Where the ID came from, when it was not given on the command line: a daemon's
+        // variable is easily stale or meant for another display.
+        const std::string where = std::string("the X display '") + DisplayString(display) + "'";
+        error = from_variable ? "XSCREENSAVER_WINDOW is " + which +
+                                    ", and there is no such window on " + where
+                              : "there is no window " + which + " on " + where;
         window.reset();
     } else if (window && attributes->c_class == InputOnly) {
         // Nothing can be drawn into a window that only takes input: SDL's first request would

@@ -10,12 +10,13 @@
 #include "platform/sdl/sdl_surface_presenter.h"
 #include "platform/sdl/sdl_texture_presenter.h"
 #include "platform/sdl/x11_watch.h"
+#include "platform/window_title.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kTitle = "Chromaswirler";
+constexpr const char* kTitle = kWindowTitle;
 
 // The window size when not full screen: the largest multiple of 320 x 240 that leaves some
 // of the desktop free, so that the picture's pixels are as even as a 4:3 window allows.
