@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "core/settings.h"
+#include "platform/win32/win32_entry.h"
 #include "platform/win32/win32_machine.h"
 #include "platform/win32/win32_system.h"
 #include "shell/saved_settings.h"
@@ -93,13 +94,16 @@ int RunScreenSaver(const std::vector<std::string>& arguments) {
         // A saved setting that is wrong (the file was edited by hand): say which.
         std::string first_line;
         std::getline(std::istringstream(messages.str()), first_line);
-        platform::ShowMessage(0, "Chromaswirler: " + settings_file.string() + ": " + first_line);
+        const std::u8string shown = settings_file.u8string();
+        platform::ShowMessage(
+            0, "Chromaswirler: " + std::string(shown.begin(), shown.end()) + ": " + first_line);
         return exit_code;
     }
     if (exit_code == 0 && command->action == Action::Configure) {
         if (settings_file.empty()) {
             platform::ShowMessage(0,
-                                  "Chromaswirler: APPDATA is not set; the settings are not saved.");
+                                  "Chromaswirler: there is no application data folder; the "
+                                  "settings are not saved.");
             return 1;
         }
         std::string error;
@@ -113,31 +117,61 @@ int RunScreenSaver(const std::vector<std::string>& arguments) {
 #endif
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifdef _WIN32
+    const std::vector<std::string> arguments = platform::Utf8Arguments();
+    if (platform::StartedAsScreenSaver()) return RunScreenSaver(arguments);
+    // Without a console (started from Explorer or a shortcut) what the user must read is
+    // shown in a box, and the end text goes nowhere.
+    const bool console = platform::ConnectConsole();
     // What the program writes is written as it stands: a PNG on stdout, and lines that end in
     // a line feed alone, as on every other system.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    if (platform::StartedAsScreenSaver()) {
-        return RunScreenSaver(std::vector<std::string>(argv + 1, argv + argc));
-    }
-#endif
+    std::ostringstream unseen_out;
+    std::ostringstream unseen_err;
+    std::ostream& out = console ? std::cout : unseen_out;
+    std::ostream& err = console ? std::cerr : unseen_err;
+    const auto show = [&](int exit_code) {
+        if (console) return exit_code;
+        // Only what the user must read: a failure's messages, or what was asked for.
+        if (exit_code != 0 && !unseen_err.str().empty()) platform::ShowText(unseen_err.str(), true);
+        if (exit_code == 0 && !unseen_out.str().empty())
+            platform::ShowText(unseen_out.str(), false);
+        return exit_code;
+    };
+#else
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::ostream& out = std::cout;
+    std::ostream& err = std::cerr;
+    const auto show = [](int exit_code) { return exit_code; };
+#endif
     std::string error;
     const auto command_line = cs::ParseCommandLine(arguments, error);
     if (!command_line) {
-        std::cerr << error << '\n';
-        return 2;
+        err << error << '\n';
+        return show(2);
     }
     if (command_line->help) {
-        std::cout << cs::UsageText();
-        return 0;
+        out << cs::UsageText();
+        return show(0);
     }
     if (command_line->version) {
-        std::cout << kVersion << '\n';
-        return 0;
+        out << kVersion << '\n';
+        return show(0);
     }
+#ifdef _WIN32
+    // The end text (banner, quotation) answers no question: without a console it goes
+    // nowhere, and only a failure's messages are shown.
+    const auto end = [&](int exit_code) {
+        if (!console && exit_code != 0 && !unseen_err.str().empty()) {
+            platform::ShowText(unseen_err.str(), true);
+        }
+        return exit_code;
+    };
+#else
+    const auto end = show;
+#endif
     // From here on the run always ends through its own shutdown: an ending signal (also one
     // that comes while a file waits for its reader) ends it, and a closed stdout only fails
     // the write that meets it.
@@ -146,10 +180,10 @@ int main(int argc, char** argv) {
         // The file first: a path that cannot be written is refused before the sheet is drawn.
         cs::SafeFile sheet;
         if (!sheet.Open(*command_line->gallery) || !cs::WritePatternGallery(sheet)) {
-            std::cerr << "chromaswirler: " << sheet.Error() << '\n';
-            return 1;
+            err << "chromaswirler: " << sheet.Error() << '\n';
+            return end(1);
         }
-        return 0;
+        return end(0);
     }
 
     platform::MachineOptions options;
@@ -195,8 +229,8 @@ int main(int argc, char** argv) {
         }
         machine = platform::LoadSdlMachine(sdl, error);
         if (!machine) {
-            std::cerr << "chromaswirler: " << error << '\n';
-            return 1;
+            err << "chromaswirler: " << error << '\n';
+            return end(1);
         }
 #endif
     }
@@ -215,20 +249,20 @@ int main(int argc, char** argv) {
     request.snapshot_keys = !command_line->headless;
     int exit_code = 0;
     try {
-        exit_code = cs::RunProgram(request, std::cout, std::cerr);
+        exit_code = cs::RunProgram(request, out, err);
     } catch (const platform::DisplayUnavailable& unavailable) {
         // The options were read and accepted before the display was needed: only now does
         // a missing display stop the run, and nothing was written yet. A host window that is
         // not there is said as it is: another window would not help.
         if (in_host_window) {
-            std::cerr << "chromaswirler: " << unavailable.what() << '\n';
+            err << "chromaswirler: " << unavailable.what() << '\n';
         } else {
-            std::cerr << "chromaswirler: no display: " << unavailable.what()
-                      << " (try --headless to run without one)\n";
+            err << "chromaswirler: no display: " << unavailable.what()
+                << " (try --headless to run without one)\n";
         }
         exit_code = 1;
     }
 
     platform::Install(nullptr);
-    return exit_code;
+    return end(exit_code);
 }

@@ -1,0 +1,30 @@
+// The program's start on Windows: its arguments in UTF-8, and where its text goes.
+//
+// Windows keeps the command line in UTF-16; the narrow argv that the C runtime makes of it
+// passes through the ANSI code page, which has no "Ω" or "С" and turns "ä" into a byte that
+// is no UTF-8. The arguments are taken from the UTF-16 line instead, once, here.
+//
+// The programs are built for the Windows subsystem, so that a double click opens no console
+// beside the display. Text then goes to the console of the program that started this one,
+// if there is one, or to the handles it was given (a pipe, a file); with neither, nowhere,
+// and what the user must read is shown in a message box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The arguments after the program's name, each in UTF-8.
+std::vector<std::string> Utf8Arguments();
+
+// Connects stdout and stderr to what there is: the handles this process was started with,
+// else the console of the program that started it (a command prompt). Returns whether
+// either stream has somewhere to go; if not, the program has no console and must show the
+// user's text in a box.
+bool ConnectConsole();
+
+// Shows text in a message box with no owner, for a program without a console.
+void ShowText(const std::string& utf8, bool is_error);
+
+}  // namespace platform
