@@ -359,9 +359,18 @@ class Win32Machine final : public Machine {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (options_.kind == Win32WindowKind::Preview && window_ != nullptr &&
-            !IsWindow(reinterpret_cast<HWND>(options_.parent))) {
-            end_ = true;
+        if (options_.kind == Win32WindowKind::Preview && window_ != nullptr) {
+            const HWND host = reinterpret_cast<HWND>(options_.parent);
+            RECT host_client{};
+            RECT own{};
+            if (!IsWindow(host) || !GetClientRect(host, &host_client)) {
+                end_ = true;
+            } else if (GetClientRect(window_, &own) &&
+                       (own.right != host_client.right || own.bottom != host_client.bottom)) {
+                // A host that is resized tells only itself: the preview follows its size here.
+                SetWindowPos(window_, nullptr, 0, 0, host_client.right, host_client.bottom,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            }
         }
         if (end_) {
             RequestEnd();
