@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang and runs each for a fixed number of inputs (about half a
-# minute each, both at once), starting from the committed seeds and the cases of every fault
+# minute each, all at once), starting from the committed seeds and the cases of every fault
 # found so far (fuzz/corpus/*). A crash stops the script with the input that caused it;
 # commit that input under fuzz/corpus/NAME/ and a test for it.
 # Usage: fuzz/run.sh [number of runs, default 400000]
@@ -11,8 +11,9 @@ cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+readonly names=(command_line key_script temporary_name)
 pids=()
-for name in command_line key_script; do
+for name in "${names[@]}"; do
   mkdir -p "$work/$name"
   # New inputs go into the scratch folder; the committed seeds stay as they are.
   build-fuzz/${name}_fuzzer -runs="$runs" -max_len=4096 -print_final_stats=1 \
@@ -21,7 +22,7 @@ for name in command_line key_script; do
 done
 status=0
 for i in "${!pids[@]}"; do
-  name=$([[ $i == 0 ]] && echo command_line || echo key_script)
+  name=${names[$i]}
   if wait "${pids[$i]}"; then
     echo "$name: $(grep -E 'DONE' "$work/$name.log" | tail -1)"
   else

@@ -22,13 +22,15 @@ g++ -std=c++20 -O2 -Isrc tools/psf_font_to_cpp.cpp -lz -o "$out/psf_font_to_cpp"
 "$out/psf_font_to_cpp" "$font" "$out/generated/platform/font_glyphs.cpp"
 
 # Everything above the platform layer as it stands, the web back end, and the shared parts of
-# the platform layer; not the SDL and headless back ends, nor the native main and gallery.
+# the platform layer; not the other back ends (SDL, headless, Win32, Wayland) nor the Windows
+# system calls, nor the native main and gallery.
 # -ffp-contract=off and no fast-math as in the native build: the pictures depend on every
 # rounding. -sASYNCIFY lets the program's blocking loops wait with emscripten_sleep.
 flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math
        -Isrc -I"$out/generated")
 mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/platform/sdl/*' \
   ! -path 'src/platform/headless/*' ! -path 'src/platform/win32/*' \
+  ! -path 'src/platform/wayland/*' \
   ! -name safe_file_win32.cpp ! -name main.cpp ! -name gallery.cpp | sort)
 sources+=("$out/generated/platform/font_glyphs.cpp")
 rm -f "$out"/obj/*.o

@@ -12,10 +12,12 @@ namespace {
 // field's helpers, a writer waiting for a reader) while another one asks for it, and a
 // lock-free atomic is both safe in a handler and seen across threads.
 std::atomic<int> g_signal_number{0};
+std::atomic<int> g_signal_count{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 extern "C" void OnTerminationSignal(int signal_number) {
     g_signal_number = signal_number;
+    ++g_signal_count;
 #ifdef _WIN32
     std::signal(signal_number, OnTerminationSignal);  // the runtime forgets it once it ran
 #endif
@@ -55,8 +57,13 @@ int TerminationSignalNumber() {
     return g_signal_number;
 }
 
+int TerminationSignalCount() {
+    return g_signal_count;
+}
+
 void ClearTerminationSignal() {
     g_signal_number = 0;
+    g_signal_count = 0;
 }
 
 void SetEmergencyEnd(std::function<void()> end) {

@@ -6,7 +6,9 @@
 // shutdown. The handlers are installed without SA_RESTART, so that a blocking system call
 // returns at once with EINTR, and the waits that can block for good (a FIFO without a reader)
 // poll in short steps: an ending signal ends the program within a fraction of a second
-// wherever it is.
+// wherever it is. Only what the run owes a reader that keeps reading (a pipe, a FIFO) is
+// written to the end first; a reader that takes nothing for two seconds, or a second signal,
+// ends that too.
 #pragma once
 
 #include <functional>
@@ -21,6 +23,8 @@ void CatchTerminationSignals();
 bool TerminationSignalArrived();
 // The number of the last ending signal that came, 0 if none did.
 int TerminationSignalNumber();
+// How many ending signals came: a writer that goes on after the first gives up at the second.
+int TerminationSignalCount();
 // Forgets the signals that came (for tests).
 void ClearTerminationSignal();
 
