@@ -8,10 +8,6 @@
 #include "export/safe_file.h"
 #include "platform/headless/headless_machine.h"
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
 #include <sstream>
 
 #include "core/settings.h"
@@ -123,28 +119,17 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     if (platform::StartedAsScreenSaver()) return RunScreenSaver(arguments);
     // Without a console (started from Explorer or a shortcut) what the user must read is
     // shown in a box, and the end text goes nowhere.
-    const bool console = platform::ConnectConsole();
-    // What the program writes is written as it stands: a PNG on stdout, and lines that end in
-    // a line feed alone, as on every other system.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    std::ostringstream unseen_out;
-    std::ostringstream unseen_err;
-    std::ostream& out = console ? std::cout : unseen_out;
-    std::ostream& err = console ? std::cerr : unseen_err;
-    const auto show = [&](int exit_code) {
-        if (console) return exit_code;
-        // Only what the user must read: a failure's messages, or what was asked for.
-        if (exit_code != 0 && !unseen_err.str().empty()) platform::ShowText(unseen_err.str(), true);
-        if (exit_code == 0 && !unseen_out.str().empty())
-            platform::ShowText(unseen_out.str(), false);
-        return exit_code;
-    };
+    platform::Win32Output output;
+    std::ostream& out = output.Out();
+    std::ostream& err = output.Err();
+    const auto show = [&](int exit_code) { return output.End(exit_code, true); };
+    const auto end = [&](int exit_code) { return output.End(exit_code, false); };
 #else
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::ostream& out = std::cout;
     std::ostream& err = std::cerr;
     const auto show = [](int exit_code) { return exit_code; };
+    const auto end = show;
 #endif
     std::string error;
     const auto command_line = cs::ParseCommandLine(arguments, error);
@@ -160,18 +145,6 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
         out << kVersion << '\n';
         return show(0);
     }
-#ifdef _WIN32
-    // The end text (banner, quotation) answers no question: without a console it goes
-    // nowhere, and only a failure's messages are shown.
-    const auto end = [&](int exit_code) {
-        if (!console && exit_code != 0 && !unseen_err.str().empty()) {
-            platform::ShowText(unseen_err.str(), true);
-        }
-        return exit_code;
-    };
-#else
-    const auto end = show;
-#endif
     // From here on the run always ends through its own shutdown: an ending signal (also one
     // that comes while a file waits for its reader) ends it, and a closed stdout only fails
     // the write that meets it.

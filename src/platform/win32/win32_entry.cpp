@@ -98,4 +98,18 @@ void ShowText(const std::string& utf8, bool is_error) {
                 MB_OK | (is_error ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
+Win32Output::Win32Output() : console_(ConnectConsole()) {
+    // What the program writes is written as it stands: a PNG on stdout, and lines that end in
+    // a line feed alone, as on every other system.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+int Win32Output::End(int exit_code, bool answer) {
+    if (console_) return exit_code;
+    if (exit_code != 0 && !kept_err_.str().empty()) ShowText(kept_err_.str(), true);
+    if (exit_code == 0 && answer && !kept_out_.str().empty()) ShowText(kept_out_.str(), false);
+    return exit_code;
+}
+
 }  // namespace platform

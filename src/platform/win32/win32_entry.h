@@ -10,6 +10,8 @@
 // and what the user must read is shown in a message box.
 #pragma once
 
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,5 +28,27 @@ bool ConnectConsole();
 
 // Shows text in a message box with no owner, for a program without a console.
 void ShowText(const std::string& utf8, bool is_error);
+
+// Where the program's text goes: stdout and stderr when it has somewhere to go
+// (ConnectConsole), else kept, and at the end shown in a box if the user must read it.
+class Win32Output {
+  public:
+    Win32Output();
+    Win32Output(const Win32Output&) = delete;
+    Win32Output& operator=(const Win32Output&) = delete;
+
+    std::ostream& Out() { return console_ ? std::cout : kept_out_; }
+    std::ostream& Err() { return console_ ? std::cerr : kept_err_; }
+
+    // Ends the run with the exit code. Without a console a failure's messages are shown,
+    // and, for an `answer` (--help, --version), what was asked for; the end text of a run
+    // (banner, quotation) answers no question and goes nowhere.
+    int End(int exit_code, bool answer);
+
+  private:
+    bool console_;
+    std::ostringstream kept_out_;
+    std::ostringstream kept_err_;
+};
 
 }  // namespace platform
