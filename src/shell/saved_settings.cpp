@@ -23,7 +23,11 @@ bool WriteSavedOptions(const std::filesystem::path& file, const std::vector<std:
     std::error_code code;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), code);
     if (code) {
-        error = "cannot create " + file.parent_path().string() + ": " + code.message();
+        // In UTF-8, as every path the program shows: string() would pass through the ANSI
+        // code page on Windows, and fail on a profile whose name it cannot hold.
+        const std::u8string folder = file.parent_path().u8string();
+        error =
+            "cannot create " + std::string(folder.begin(), folder.end()) + ": " + code.message();
         return false;
     }
     // Written whole or not at all, as every file of the program: a failed write never leaves
