@@ -116,6 +116,21 @@ TEST_F(SnapshotsWindowsTest, APictureGoesToAMovedPicturesFolderInAnyScript) {
         const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
         EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "no file " << path;
         DeleteFileW(Wide(path).c_str());
+
+        // Shift+PrintScreen's recording goes there too, as a .gif of the same kind of name.
+        std::ostringstream recording_err;
+        Snapshots recording(recording_err);
+        recording.StartOrStopRecording();
+        const std::string started = recording_err.str();
+        const std::string recording_prefix =
+            "chromaswirler: recording to " + Utf8(folder) + "/chromaswirler-";
+        ASSERT_EQ(started.rfind(recording_prefix, 0), 0u) << started;
+        const std::string gif = started.substr(started.find(Utf8(folder)),
+                                               started.find('\n') - started.find(Utf8(folder)));
+        EXPECT_EQ(gif.substr(gif.size() - 4), ".gif");
+        EXPECT_TRUE(recording.StopRecording()) << recording_err.str();
+        EXPECT_NE(GetFileAttributesW(Wide(gif).c_str()), INVALID_FILE_ATTRIBUTES) << "no " << gif;
+        DeleteFileW(Wide(gif).c_str());
     }
     RemoveDirectoryW(folder.c_str());
     // Back where it was.
