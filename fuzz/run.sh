@@ -11,7 +11,7 @@ cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-readonly names=(command_line key_script temporary_name screensaver_command)
+readonly names=(command_line key_script temporary_name page_address screensaver_command)
 pids=()
 for name in "${names[@]}"; do
   mkdir -p "$work/$name"

@@ -6,14 +6,15 @@ set -euo pipefail
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
   console-setup-linux)
 # The page in the browser: emscripten and a native g++ with zlib for the font; its tests run
-# the WebAssembly under node and the page in a headless Chromium driven by puppeteer-core.
+# the WebAssembly under node and the page in a headless Chromium and Firefox ESR driven by
+# puppeteer-core.
 web_packages=(emscripten g++ zlib1g-dev console-setup-linux python3)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps clang-format
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data x11-utils desktop-file-utils appstream libxml2-utils dbus
   lintian mandoc groff-base file util-linux passwd dpkg-dev
   gifsicle python3-pil
-  "${web_packages[@]}" nodejs npm chromium)
+  "${web_packages[@]}" nodejs npm chromium firefox-esr)
 windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
                   googletest nsis zip)
 

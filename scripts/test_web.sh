@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web tests: the WebAssembly build's digests of the tables, fields and static (run under
-# node) against the native build's, then the page end to end in a headless Chromium.
+# node) against the native build's, then the page end to end in a headless Chromium and a
+# headless Firefox ESR, side by side.
 # Usage: scripts/test_web.sh NATIVE_BUILD_DIR   (a native build with the digests program)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ if ! diff <(tail -n +2 <<<"$native_digests") <(tail -n +2 <<<"$wasm_digests"); t
 fi
 echo "$(head -1 <<<"$native_digests") and $(head -1 <<<"$wasm_digests"): the tables, all 69 fields and the static agree"
 
-echo "== web: the page in a headless Chromium"
+echo "== web: the page in a headless Chromium and a headless Firefox ESR"
 # puppeteer-core of the committed lock file, without its own browser: Debian's chromium runs.
 if [[ ! -d tests/web/node_modules/puppeteer-core ]] ||
    [[ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]]; then
@@ -40,5 +41,19 @@ P patterns.png
 O29]xxxxx config-edited.png
 P]]x]]]x patterns-edited.png
 KEYS
-(cd tests/web && SITE="$PWD/../../build-web/site" NATIVE_DIGESTS="$expected/digests.txt" \
-  NATIVE_SCREENS="$expected" node --test --test-reporter=spec page_test.mjs)
+# Each engine's report is printed whole once it is done, so that the two do not mix.
+pids=()
+for engine in chromium firefox; do
+  (cd tests/web && ENGINE=$engine SITE="$PWD/../../build-web/site" \
+     NATIVE_DIGESTS="$expected/digests.txt" NATIVE_SCREENS="$expected" \
+     node --test --test-reporter=spec page_test.mjs >"$expected/$engine.log" 2>&1) &
+  pids+=($!)
+done
+status=0
+for i in 0 1; do
+  engine=$([[ $i == 0 ]] && echo chromium || echo firefox)
+  wait "${pids[$i]}" || status=1
+  echo "-- $engine"
+  cat "$expected/$engine.log"
+done
+exit $status

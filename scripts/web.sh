@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page with Debian's emscripten into build-web/site/ (index.html, the program's JS
-# and WebAssembly: one static folder for any web host), and the arithmetic digests program
+# and WebAssembly, the manifest, icons and service worker that make it installable and work
+# offline: one static folder for any web host), and the arithmetic digests program
 # (build-web/arithmetic_digests.js) that the web tests run under node.
 # Usage: scripts/web.sh [--serve PORT]   (--serve then serves the page on 127.0.0.1:PORT)
 set -euo pipefail
@@ -26,8 +27,10 @@ g++ -std=c++20 -O2 -Isrc tools/psf_font_to_cpp.cpp -lz -o "$out/psf_font_to_cpp"
 # system calls, nor the native main and gallery.
 # -ffp-contract=off and no fast-math as in the native build: the pictures depend on every
 # rounding. -sASYNCIFY lets the program's blocking loops wait with emscripten_sleep.
+# The trigonometric tables are filled at the start rather than built into the WebAssembly
+# (50 KB that do not compress; the digests below check them against the native build's).
 flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math
-       -Isrc -I"$out/generated")
+       -DCHROMASWIRLER_TRIG_TABLES_AT_START=1 -Isrc -I"$out/generated")
 mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/platform/sdl/*' \
   ! -path 'src/platform/headless/*' ! -path 'src/platform/win32/*' \
   ! -path 'src/platform/wayland/*' \
@@ -50,12 +53,23 @@ done
 # wait, and only those are instrumented (the library's, iostreams and all, make no call that
 # waits, directly or through a pointer): the WebAssembly is 30 % smaller than with every
 # function that makes an indirect call instrumented.
+# The page writes no files (its pictures go to the browser's downloads): without emscripten's
+# file system its JS is half as big (13 KB less gzipped). (emmalloc, 3 KB smaller than
+# dlmalloc, traps in this version at the first frames with one order of the objects.)
 page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
       '-sASYNCIFY_ADD=["main","cs::*","platform::*"]'
-      -sENVIRONMENT=web -sEXIT_RUNTIME=0)
+      -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=0)
 em++ "${flags[@]}" "${page[@]}" "${objects[@]}" "$out/obj/src_main_web.cpp.o" \
   -o "$out/site/chromaswirler.js"
-cp src/platform/web/index.html "$out/site/index.html"
+cp src/platform/web/index.html src/platform/web/manifest.webmanifest "$out/site/"
+# The installed page's icons are the program's own.
+for size in 48 128 256; do
+  cp "data/icons/hicolor/${size}x${size}/apps/chromaswirler.png" "$out/site/icon-$size.png"
+done
+# The service worker's cache is named by the build: a digest of every file it keeps.
+build=$(cat "$out"/site/{index.html,chromaswirler.js,chromaswirler.wasm,manifest.webmanifest} |
+        sha256sum | cut -c1-16)
+sed "s/@BUILD@/$build/" src/platform/web/service-worker.js >"$out/site/service-worker.js"
 echo "built $out/site ($(du -cb "$out"/site/* | tail -1 | cut -f1) bytes)"
 
 em++ "${flags[@]}" -O2 -sEXIT_RUNTIME=1 "${objects[@]}" tests/web/arithmetic_digests.cpp \
@@ -68,6 +82,7 @@ em++ "${flags[@]}" "${page[@]}" "${objects[@]}" bench/web/field_timing.cpp \
   -o "$out/bench/field_timing.js"
 printf '<!doctype html><meta charset="utf-8"><title>field timing</title>\n<script src="field_timing.js"></script>\n' \
   >"$out/bench/field_timing.html"
+cp bench/web/floor.html "$out/bench/floor.html"
 
 if [[ "${1:-}" == --serve ]]; then
   port=${2:?usage: scripts/web.sh --serve PORT}

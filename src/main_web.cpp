@@ -4,6 +4,7 @@
 // next key or click.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,24 +16,40 @@
 #include "platform/web/page_address.h"
 #include "platform/web/web_machine.h"
 #include "shell/command_line.h"
+#include "shell/options.h"
 #include "shell/program_run.h"
 
 // clang-format off
-// Hands an encoded PNG to the page: to Module.onPictureSaved if the page set it, else as a
-// download of chromaswirler.png.
+// Hands an encoded PNG to the page under its file name: to Module.onPictureSaved if the page
+// set it, else as a download. The name is a window's screenshot's, by the local time
+// (chromaswirler-YYYYMMDD-HHMMSS.png, as FreeSnapshotName makes it); the browser's downloads
+// add their own number to a name that is taken. (Made here: the C library's time formatting
+// would weigh more than the rest of the saving.)
 EM_JS(void, chromaswirler_offer_png, (const unsigned char* bytes, int size), {
     var png = HEAPU8.slice(bytes, bytes + size);
+    var now = new Date();
+    function two(n) { return (n < 10 ? "0" : "") + n; }
+    var fileName = "chromaswirler-" + now.getFullYear() + two(now.getMonth() + 1) +
+        two(now.getDate()) + "-" + two(now.getHours()) + two(now.getMinutes()) +
+        two(now.getSeconds()) + ".png";
     if (Module["onPictureSaved"]) {
-        Module["onPictureSaved"](png);
+        Module["onPictureSaved"](png, fileName);
         return;
     }
     var link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([png], {type: "image/png"}));
-    link.download = "chromaswirler.png";
+    link.download = fileName;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
+});
+
+// Hands the page (index.html) the wrong settings: the messages as the command line gives them
+// and, a line each, what the wrong options take; the page shows them with a way back to the
+// defaults.
+EM_JS(void, chromaswirler_show_settings_error, (const char* messages, const char* help), {
+    if (Module["onSettingsError"]) Module["onSettingsError"](UTF8ToString(messages), UTF8ToString(help));
 });
 // clang-format on
 
@@ -56,6 +73,48 @@ void ShowText(platform::Machine& machine, const std::string& text) {
     platform::ShowPageMessages(text);
 }
 
+// For each option that one of the message lines is about, once, in their order: its name as
+// the address writes it, the form of its value and what it takes ("Mirror=N: mirror mode, 1
+// to 9 (default 1)").
+std::string HelpOfMessages(const std::string& messages) {
+    std::string help;
+    std::vector<const KeywordOption*> named;
+    std::string_view rest = messages;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const KeywordOption* k = OptionOfMessage(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (!k || std::find(named.begin(), named.end(), k) != named.end()) continue;
+        named.push_back(k);
+        std::string usage(k->usage);
+        usage[usage.find(':')] = '=';
+        help += usage + ": " + std::string(k->help) + "\n";
+    }
+    return help;
+}
+
+// The text screen of the messages, and the page's own screen of them with the help.
+void ShowSettingsError(platform::Machine& machine, const std::string& messages) {
+    ShowText(machine, messages);
+    chromaswirler_show_settings_error(messages.c_str(), HelpOfMessages(messages).c_str());
+}
+
+// The keyword options' messages of the arguments of a query whose seed or fps is wrong, so that
+// the page names every wrong setting at once (the run would stop at the flags before them).
+std::string KeywordMessages(const std::vector<std::string>& arguments) {
+    std::vector<std::string> keyword_options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].starts_with("--")) {
+            ++i;  // and its value
+        } else {
+            keyword_options.push_back(arguments[i]);
+        }
+    }
+    std::ostringstream messages;
+    ReadOptions(keyword_options, messages);
+    return messages.str();
+}
+
 // The machine of a run that stopped (wrong settings) stays, showing the messages, for as
 // long as the page is open.
 std::unique_ptr<platform::WebMachine> g_machine;
@@ -67,7 +126,9 @@ using cs::g_machine;
 using cs::ShowText;
 
 int main() {
-    const std::vector<std::string> arguments = platform::ArgumentsOfQuery(platform::PageQuery());
+    const std::string query = platform::PageQuery();
+    const std::vector<std::string> arguments = platform::ArgumentsOfQuery(query);
+    const std::vector<std::string> flag_errors = platform::FlagErrorsOfQuery(query);
     std::string error;
     const auto command_line = cs::ParseCommandLine(arguments, error);
 
@@ -80,8 +141,11 @@ int main() {
     for (;;) {
         g_machine = platform::CreateWebMachine(options);
         platform::Install(g_machine.get());
-        if (!command_line) {
-            ShowText(*g_machine, error + "\n");
+        if (!flag_errors.empty() || !command_line) {
+            std::string messages;
+            for (const std::string& line : flag_errors) messages += line + "\n";
+            if (flag_errors.empty()) messages = error + "\n";
+            cs::ShowSettingsError(*g_machine, messages + cs::KeywordMessages(arguments));
             return 0;
         }
         cs::RunRequest request;
@@ -89,8 +153,7 @@ int main() {
         std::ostringstream out;
         std::ostringstream err;
         if (cs::RunProgram(request, out, err) != 0) {
-            ShowText(*g_machine,
-                     err.str());  // the messages of the wrong settings, instead of a run
+            cs::ShowSettingsError(*g_machine, err.str());  // instead of a run
             return 0;
         }
         ShowText(*g_machine, out.str());
@@ -107,4 +170,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_save_picture() {
     if (!g_machine) return;
     const std::vector<std::uint8_t> png = cs::EncodeIndexedPng(g_machine->CaptureShownPicture());
     chromaswirler_offer_png(png.data(), static_cast<int>(png.size()));
+}
+
+// Called by the page: the frames the display cycle has finished in this run, so that it can
+// tell when the first whole picture is on the screen (a high Delay draws it for many seconds).
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned long chromaswirler_frames_shown() {
+    return g_machine ? g_machine->FramesShown() : 0;
 }

@@ -1,15 +1,17 @@
-// Benchmarks of the page: its weight, the time from loading it to the first picture, the
-// slowest field in Chromium, and the processor time of the page at 60 frames a second next
-// to the native program's at the same size.
+// Benchmarks of the page: its weight, and in headless Chromium and Firefox ESR the time from
+// loading it to the first picture, the fields' times, and its processor time and cadence at
+// 60 frames a second (pictures repeated or dropped at the browser's refreshes) beside a
+// hand-written floor page (floor.html), next to the native program's at the same size.
 //
 // Usage (after scripts/web.sh and a native build):
 //   cd tests/web && node ../../bench/web/page_bench.mjs ../../build-web ../../build/release/chromaswirler
+// ENGINES=chromium (or firefox) measures one engine only.
 // The native program runs full screen on an Xvfb of the page's size.
 import {spawn, execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {launchChromium, serveFolder} from '../../tests/web/browser.mjs';
+import {launchEngine, serveFolder} from '../../tests/web/browser.mjs';
 
 const [buildWeb, nativeProgram] = process.argv.slice(2);
 const site = path.join(buildWeb, 'site');
@@ -17,16 +19,22 @@ const width = 640, height = 480;  // the window of both, 4:3
 const seconds = 10;
 const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const engines = (process.env.ENGINES || 'chromium,firefox').split(',');
 
-// ---- weight
-let raw = 0, gzip = 0;
-for (const name of fs.readdirSync(site)) {
+// ---- weight: what a first visit loads before the first picture, and what installing adds
+const installFiles = /^(icon-.*\.png|manifest\.webmanifest|service-worker\.js)$/;
+const weigh = (names) => names.reduce(([raw, gzip], name) => {
   const bytes = fs.readFileSync(path.join(site, name));
-  raw += bytes.length;
-  gzip += zlib.gzipSync(bytes, {level: 9}).length;
-  console.log(`${name}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, {level: 9}).length} gzipped`);
+  return [raw + bytes.length, gzip + zlib.gzipSync(bytes, {level: 9}).length];
+}, [0, 0]);
+const names = fs.readdirSync(site).sort();
+for (const name of names) {
+  const [raw, gzip] = weigh([name]);
+  console.log(`${name}: ${raw} bytes, ${gzip} gzipped`);
 }
-console.log(`page: ${raw} bytes, ${gzip} gzipped`);
+const [pageRaw, pageGzip] = weigh(names.filter((n) => !installFiles.test(n)));
+const [installRaw, installGzip] = weigh(names.filter((n) => installFiles.test(n)));
+console.log(`page: ${pageRaw} bytes, ${pageGzip} gzipped; installing adds ${installRaw} bytes, ${installGzip} gzipped`);
 
 // ---- processor time of a process and all its descendants, in seconds
 function treeCpu(root) {
@@ -58,41 +66,75 @@ async function cpuOver(root, ms) {
   return (treeCpu(root) - before) / (ms / 1000);
 }
 
-// ---- the page
+// Over `refreshes` of the browser's refreshes, how often the canvas showed the same picture
+// at two refreshes in a row (repeated) and how many pictures were drawn and replaced before a
+// refresh showed them (dropped). The program makes a new picture at every 60th of a second.
+async function cadence(page, refreshes) {
+  return page.evaluate((refreshes) => new Promise((resolve) => {
+    const count = () => (window.Module ? Module.picturesDrawn : window.picturesDrawn);
+    let last = count(), seen = 0, repeated = 0, dropped = 0;
+    const started = performance.now();
+    function refresh() {
+      const now = count();
+      if (now === last) ++repeated; else dropped += now - last - 1;
+      last = now;
+      if (++seen < refreshes) requestAnimationFrame(refresh);
+      else resolve({repeated, dropped, hz: refreshes / ((performance.now() - started) / 1000)});
+    }
+    requestAnimationFrame(refresh);
+  }), refreshes);
+}
+
+// ---- the page, in each engine
 const {server, origin} = await serveFolder(buildWeb);
-const {browser, close: closeBrowser} = await launchChromium();
 try {
-  const timing = await browser.newPage();
-  const lines = [];
-  timing.on('console', (m) => lines.push(m.text()));
-  await timing.goto(`${origin}/bench/field_timing.html`);
-  for (let i = 0; i < 600 && !lines.some((l) => l.startsWith('all 69')); ++i) await sleep(100);
-  console.log(`fields in Chromium: ${lines.find((l) => l.startsWith('all 69'))}`);
-  await timing.close();
+  for (const engine of engines) {
+    const {browser, close: closeBrowser} = await launchEngine(engine);
+    try {
+      const timing = await browser.newPage();
+      const lines = [];
+      timing.on('console', (m) => lines.push(m.text()));
+      await timing.goto(`${origin}/bench/field_timing.html`);
+      for (let i = 0; i < 600 && !lines.some((l) => l.startsWith('all 69')); ++i) await sleep(100);
+      console.log(`${engine}: fields: ${lines.find((l) => l.startsWith('all 69'))}`);
+      await timing.close();
 
-  const loads = [];
-  for (let i = 0; i < 5; ++i) {
-    const page = await browser.newPage();
-    await page.setViewport({width, height});
-    await page.goto(`${origin}/site/?seed=${i + 1}&Timer=59`);
-    await page.waitForFunction(() => window.Module && Module.firstGraphicsAt, {timeout: 20000});
-    loads.push(await page.evaluate(() => Module.firstGraphicsAt));
-    await page.close();
+      // A fresh page each time, its service worker (if any) not yet there to serve it.
+      const loads = [];
+      for (let i = 0; i < 5; ++i) {
+        const page = await browser.newPage();
+        await page.setViewport({width, height});
+        await page.goto(`${origin}/site/?seed=${i + 1}&Timer=59&load=${Date.now()}`);
+        await page.waitForFunction(() => window.Module && Module.firstGraphicsAt, {timeout: 20000});
+        loads.push(await page.evaluate(() => Module.firstGraphicsAt));
+        await page.close();
+      }
+      loads.sort((a, b) => a - b);
+      console.log(`${engine}: load to first picture: median ${loads[2].toFixed(0)} ms (${loads.map((t) => t.toFixed(0)).join(', ')})`);
+
+      // The page and the floor page alternately, each twice, in the same browser.
+      const pid = browser.process().pid;
+      for (const round of [1, 2]) {
+        for (const [what, address] of [['page', `${origin}/site/?seed=1&Timer=59`],
+                                       ['floor page', `${origin}/bench/floor.html`]]) {
+          const page = await browser.newPage();
+          await page.setViewport({width, height});
+          await page.goto(address);
+          await page.waitForFunction(() => (window.Module ? Module.firstGraphicsAt : window.picturesDrawn > 0),
+                                     {timeout: 20000});
+          await sleep(2000);
+          const shown = await cadence(page, 600);
+          const cpu = await cpuOver(pid, seconds * 1000);
+          console.log(`${engine} round ${round}: ${what} at ${width} x ${height}: ${(cpu * 100).toFixed(1)} % of a core; ` +
+                      `600 refreshes at ${shown.hz.toFixed(1)} Hz: ${shown.repeated} repeated, ${shown.dropped} dropped`);
+          await page.close();
+        }
+      }
+    } finally {
+      await closeBrowser();
+    }
   }
-  loads.sort((a, b) => a - b);
-  console.log(`load to first picture: median ${loads[2].toFixed(0)} ms (${loads.map((t) => t.toFixed(0)).join(', ')})`);
-
-  const page = await browser.newPage();
-  await page.setViewport({width, height});
-  await page.goto(`${origin}/site/?seed=1&Timer=59`);
-  await page.waitForFunction(() => window.Module && Module.firstGraphicsAt, {timeout: 20000});
-  await sleep(2000);
-  const drawnBefore = await page.evaluate(() => Module.picturesDrawn);
-  const pageCpu = await cpuOver(browser.process().pid, seconds * 1000);
-  const drawn = (await page.evaluate(() => Module.picturesDrawn)) - drawnBefore;
-  console.log(`page at 60 fps, ${width} x ${height}: Chromium ${(pageCpu * 100).toFixed(1)} % of a core, ${(drawn / seconds).toFixed(1)} pictures a second`);
 } finally {
-  await closeBrowser();
   server.kill();
 }
 

@@ -97,6 +97,8 @@ void SafeFile::SetError(std::string_view reason) {
 }
 
 bool SafeFile::Open(const std::string& path) {
+    if (state_ == State::Open || state_ == State::Failed)
+        Discard();  // a file given up for this one
     path_ = path;
     error_.clear();
     target_ = {};

@@ -90,6 +90,10 @@ std::string FollowLinks(const std::string& path, int& descriptor, int& error_num
             return current;
         }
         const std::string next(target, static_cast<std::size_t>(length));
+        if (next.empty()) {
+            error_number = ENOENT;  // a link to nothing at all (some file systems allow one)
+            return current;
+        }
         current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
     }
     error_number = ELOOP;

@@ -25,6 +25,20 @@ constexpr std::array<float, kTrigTableSize> PortableTable(double (*function)(dou
 
 }  // namespace
 
+#if CHROMASWIRLER_TRIG_TABLES_AT_START
+// The page's build (scripts/web.sh) fills them as the program starts instead, with the same
+// function: built by the compiler they are 50 KB that no compression shrinks, a quarter of
+// what a visitor downloads (0.2 s on a fast mobile network, 0.7 s on a slow one), and
+// filling them makes the first picture 30 ms later in Chromium, 50 to 70 in Firefox. The
+// functions are read through a volatile pointer, or the compiler would build the tables all
+// the same.
+namespace {
+double (*volatile g_sine)(double) = PortableSin;
+double (*volatile g_cosine)(double) = PortableCos;
+}  // namespace
+const std::array<float, kTrigTableSize> SinTable = PortableTable(g_sine);
+const std::array<float, kTrigTableSize> CosTable = PortableTable(g_cosine);
+#else
 // Built by the compiler, so that no run spends time on them (with the library's extended
 // sine and cosine they took longer than computing a simple field). The portable arithmetic
 // builds them because the compiler can evaluate it; its entries are the extended format's,
@@ -32,6 +46,7 @@ constexpr std::array<float, kTrigTableSize> PortableTable(double (*function)(dou
 // its own: both in one would pass clang's limit on the work of one.
 constinit const std::array<float, kTrigTableSize> SinTable = PortableTable(PortableSin);
 constinit const std::array<float, kTrigTableSize> CosTable = PortableTable(PortableCos);
+#endif
 
 TrigTableEntries ComputeTrigTables(Arithmetic arithmetic) {
 #if CHROMASWIRLER_HAS_EXTENDED_FORMAT

@@ -136,6 +136,13 @@ std::span<const KeywordOption> KeywordOptions() {
     return kKeywords;
 }
 
+const KeywordOption* OptionOfMessage(std::string_view message) {
+    for (const KeywordOption& k : kKeywords) {
+        if (k.message == message) return &k;
+    }
+    return nullptr;
+}
+
 void ReadOptions(const std::vector<std::string>& arguments, std::ostream& messages) {
     for (const std::string& argument : arguments) {
         for (const KeywordOption& k : kKeywords) {

@@ -49,6 +49,10 @@ std::span<const KeywordOption> KeywordOptions();
 // are skipped without a message.
 void ReadOptions(const std::vector<std::string>& arguments, std::ostream& messages);
 
+// The option whose message is this line (without its line end), or none: for explaining a
+// wrong setting by the option's usage and range.
+const KeywordOption* OptionOfMessage(std::string_view message);
+
 // The value of a number option's text: an optional sign, digits with an optional point and
 // fraction, and an optional exponent. Anything that is not wholly such a number is 0.
 long double ReadNumber(std::string_view text);

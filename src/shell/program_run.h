@@ -29,7 +29,7 @@ struct RunRequest {
 // Runs the program on the installed machine. Writes the end-of-run text to `out` and the
 // messages of wrong options (and export failures) to `err`. Returns the exit code: 0 for a
 // normal end, 2 for wrong options, 1 if the picture or the recording could not be written. The
-// PNG and GIF files are created (under a temporary name) right after the options were read,
+// PNG and GIF files are created (into their temporaries) right after the options were read,
 // before any graphics: a file that cannot be written ends the run there with its line and exit
 // code 1. At the end the files are completed first, then the end text; a failed write of the
 // end text is no failure.

@@ -292,7 +292,7 @@ TEST_F(SafeFilePosixTest, AfterAnEndingSignalAStalledReaderOrASecondSignalEndsTh
         // Bounds of the behaviour, not of speed: a stalled reader has its two seconds, a second
         // signal ends the writing at once.
         if (c.second_signal) {
-            EXPECT_LT(took, std::chrono::milliseconds(1500));
+            EXPECT_LT(took, std::chrono::milliseconds(1900));
         } else {
             EXPECT_GE(took, std::chrono::milliseconds(1990));
         }

@@ -119,6 +119,15 @@ TEST_F(SafeFileTest, DiscardFailureAndDestructorLeaveTheEarlierFileAndNoTemporar
         EXPECT_FALSE(failed.Write("more"));
         EXPECT_FALSE(failed.Commit());
         EXPECT_EQ(failed.Error(), "cannot write " + In("out.bin") + ": the encoder gave up");
+        // Opened again for another file: the first one is given up, not left half-written.
+        SafeFile reopened;
+        ASSERT_TRUE(reopened.Open(In("out.bin")));
+        reopened.Write("half");
+        ASSERT_TRUE(reopened.Open(In("other.bin")));
+        EXPECT_TRUE(reopened.Write("other"));
+        ASSERT_TRUE(reopened.Commit()) << reopened.Error();
+        EXPECT_EQ(ReadWholeFile(In("other.bin")), "other");
+        fs::remove(In("other.bin"));
         EXPECT_EQ(ReadWholeFile(In("out.bin")), "earlier");
         EXPECT_EQ(NamesIn(folder_), std::set<std::string>{"out.bin"});
     }

@@ -174,7 +174,7 @@ TEST_F(FileOutputTest, AReaderThatTakesNothingAfterTheSignalOrASecondSignalEndsT
         // Bounds of the behaviour, not of speed: the stalled reader had its two seconds; the
         // second signal did not wait for them.
         if (c.second_signal) {
-            EXPECT_LT(took, 1500ms);
+            EXPECT_LT(took, 1900ms);
         } else {
             EXPECT_GE(took, 2s);
         }

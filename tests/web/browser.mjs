@@ -1,5 +1,6 @@
-// The page served from a folder on 127.0.0.1 and a headless Chromium to look at it: shared by
-// the page's tests, its benchmark and the README's screenshot.
+// The page served from a folder on 127.0.0.1 and a headless browser to look at it (Debian's
+// Chromium, or its Firefox ESR over WebDriver BiDi): shared by the page's tests, its benchmark
+// and the README's screenshot.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -37,4 +38,60 @@ export async function launchChromium() {
     fs.rmSync(profile, {recursive: true, force: true});
   };
   return {browser, close};
+}
+
+// Debian's Firefox ESR, headless, driven over WebDriver BiDi, with a fresh profile (puppeteer
+// makes and removes it) and nothing that reaches out to the network; `prefs` adds preferences.
+export async function launchFirefox(prefs = {}) {
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+    extraPrefsFirefox: {'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false,
+                        'datareporting.policy.dataSubmissionEnabled': false,
+                        'toolkit.telemetry.enabled': false,
+                        'network.captive-portal-service.enabled': false, ...prefs}});
+  return {browser, close: () => browser.close()};
+}
+
+// The engine named by $ENGINE ("chromium", the default, or "firefox").
+export function engineName() {
+  const name = process.env.ENGINE || 'chromium';
+  if (name !== 'chromium' && name !== 'firefox') throw new Error(`no such engine: ${name}`);
+  return name;
+}
+
+export function launchEngine(name = engineName()) {
+  return name === 'firefox' ? launchFirefox() : launchChromium();
+}
+
+// Serves `folder` from node on a free port of 127.0.0.1, with the faults a visitor meets:
+// `missing` names files answered with 404, `slow` maps names to milliseconds they are held
+// back. Returns {origin, close, requests} (requests: the names asked for, in order).
+import http from 'node:http';
+export async function serveWithFaults(folder, {missing = [], slow = {}} = {}) {
+  const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
+                 '.wasm': 'application/wasm', '.png': 'image/png',
+                 '.webmanifest': 'application/manifest+json'};
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+    if (name === '') name = 'index.html';
+    requests.push(name);
+    const file = path.join(folder, name);
+    if (missing.includes(name) || name.includes('..') || !fs.existsSync(file)) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    const send = () => {
+      response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream',
+                               'Cache-Control': 'no-cache'});
+      response.end(fs.readFileSync(file));
+    };
+    if (slow[name]) setTimeout(send, slow[name]); else send();
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const close = () => new Promise((resolve) => {
+    server.closeAllConnections();
+    server.close(resolve);
+  });
+  return {origin: `http://127.0.0.1:${server.address().port}`, close, requests};
 }

@@ -33,5 +33,35 @@ TEST(PageAddress, QueryBecomesKeywordOptionsAndFlags) {
     for (const Case& c : cases) EXPECT_EQ(ArgumentsOfQuery(c.query), c.arguments) << c.query;
 }
 
+TEST(PageAddress, WrongSeedAndFpsAreSaidInTheAddressWords) {
+    const std::string seed = "seed must be a whole number from 0 to 18446744073709551615";
+    const std::string fps = "fps must be a whole number from 0 to 1000 (0 = as fast as it goes)";
+    struct Case {
+        const char* query;
+        Arguments errors;
+    };
+    const Case cases[] = {
+        {"?seed=0&fps=0", {}},
+        {"?seed=18446744073709551615&fps=1000", {}},
+        {"?Mirror=0&Delay=abc", {}},  // the keyword options' own messages say those
+        {"?seed=18446744073709551616", {seed}},
+        {"?seed=abc", {seed}},
+        {"?seed=", {seed}},
+        {"?seed", {seed}},
+        {"?seed=-1", {seed}},
+        {"?seed=+1", {seed}},
+        {"?seed=1.0", {seed}},
+        {"?seed=%201", {seed}},
+        {"?fps=1001", {fps}},
+        {"?fps=30fps", {fps}},
+        // One line for each wrong one, in the query's order, also when a name comes twice.
+        {"?fps=x&seed=3&seed=y&fps=2", {fps, seed}},
+        {"?seed=y&fps=x&seed=z", {seed, fps, seed}},
+        // Names are matched as written, as the keyword options are: Seed is no flag.
+        {"?Seed=abc&FPS=x", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FlagErrorsOfQuery(c.query), c.errors) << c.query;
+}
+
 }  // namespace
 }  // namespace platform
