@@ -1,6 +1,8 @@
 // The Windows build's files under wine, named as a Windows user names them: a profile whose
 // folder has a space and an "ä", and file names in Latin, Greek and Cyrillic letters. Every
-// file must land under exactly its name and hold the same bytes as the Linux build's.
+// file must land under exactly its name and hold what the Linux build's holds: the same
+// bytes for the pictures, the same frames, colours and delays for a recording (the Linux
+// build may code its GIFs with cgif, whose LZW codes differ from giflib's).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "e2e/x_session.h"
+#include "export/gif_decode.h"
 
 namespace cs::e2e {
 namespace {
@@ -74,6 +77,32 @@ std::string LinuxFile(const std::vector<std::string>& arguments, const std::stri
     return bytes;
 }
 
+// Whether two GIF files show the same: size, loop, and every frame's picture, colours and delay.
+bool SameRecording(const std::string& a, const std::string& b, std::string& why) {
+    const testing::DecodedGif first = testing::DecodeGif(a);
+    const testing::DecodedGif second = testing::DecodeGif(b);
+    if (!first.ok || !second.ok) {
+        why = "cannot decode: " + first.error + " / " + second.error;
+        return false;
+    }
+    if (first.width != second.width || first.height != second.height ||
+        first.loops_forever != second.loops_forever ||
+        first.frames.size() != second.frames.size()) {
+        why = "other size, loop or number of frames";
+        return false;
+    }
+    for (std::size_t i = 0; i < first.frames.size(); ++i) {
+        const testing::DecodedFrame& f = first.frames[i];
+        const testing::DecodedFrame& g = second.frames[i];
+        if (f.width != g.width || f.height != g.height || f.indices != g.indices ||
+            f.colours != g.colours || f.delay != g.delay) {
+            why = "frame " + std::to_string(i) + " differs";
+            return false;
+        }
+    }
+    return true;
+}
+
 class WineFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -98,7 +127,7 @@ class WineFilesTest : public ::testing::Test {
     fs::path folder_;
 };
 
-TEST_F(WineFilesTest, EveryExportLandsUnderItsOwnNameWithTheLinuxBuildsBytes) {
+TEST_F(WineFilesTest, EveryExportLandsUnderItsOwnNameAsTheLinuxBuildWritesIt) {
     // The same run on both systems: a fixed seed and headless, so the files are alike.
     const std::vector<std::string> run = {"--headless", "--seed",   "7",          "--frames",
                                           "3",          "Mirror:6", "Res:Medium", "Quotes:Off"};
@@ -133,8 +162,13 @@ TEST_F(WineFilesTest, EveryExportLandsUnderItsOwnNameWithTheLinuxBuildsBytes) {
                 << wine.err;
             // Exactly one file, under its name: no "bild_?.png" or "Omega.png" beside it.
             EXPECT_EQ(FilesInFolder(), std::set<std::string>{name.file});
-            EXPECT_TRUE(ReadWholeFile((folder_ / Utf8Path(name.file)).string()) == expected)
-                << "the file differs from the Linux build's";
+            const std::string written = ReadWholeFile((folder_ / Utf8Path(name.file)).string());
+            if (e.flag == "--gif") {
+                std::string why;
+                EXPECT_TRUE(SameRecording(written, expected, why)) << why;
+            } else {
+                EXPECT_TRUE(written == expected) << "the file differs from the Linux build's";
+            }
         }
     }
 }
