@@ -5,13 +5,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/window_pictures.h"
@@ -315,6 +318,75 @@ TEST_F(WineWindowTest, FromAPromptTheTextGoesToItsConsole) {
         ASSERT_TRUE(status) << run.Out();
         EXPECT_EQ(run.Out(), c.console + "exit: " + std::to_string(c.exit_code) + "\n");
     }
+}
+
+// The snapshot keys in the window (PrintScreen, Ctrl+S, Ctrl+Shift+S) write into the Pictures
+// folder that Windows names (in this prefix a link to the home folder), under the same names
+// as on Linux.
+TEST_F(WineWindowTest, TheSnapshotKeysWriteIntoThePicturesFolder) {
+    const std::filesystem::path pictures = std::filesystem::canonical(
+        std::filesystem::path(kWindowsDir) / "wine/drive_c/users" /
+        (getpwuid(getuid()) ? getpwuid(getuid())->pw_name : "root") / "Pictures");
+    const auto snapshots = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(pictures)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("chromaswirler-", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = snapshots();
+    ProgramRun run(screen_, Wine("chromaswirler.exe", {"--window", "Mirror:9", "Pattern:11",
+                                                       "Static:0", "Timer:59", "Quotes:Off"}));
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    ASSERT_NE(run.WaitForWindow(20000ms), 0u) << run.Err();
+    std::this_thread::sleep_for(1000ms);
+    std::vector<std::string> made;
+    const auto wait_for = [&](std::size_t count) {
+        for (int i = 0; i < 100; ++i) {
+            made.clear();
+            for (const std::string& name : snapshots()) {
+                if (std::find(before.begin(), before.end(), name) == before.end()) {
+                    made.push_back(name);
+                }
+            }
+            if (made.size() >= count) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(PressKey(run, screen_, "Print"));
+    EXPECT_TRUE(wait_for(1)) << run.Err();
+    ASSERT_TRUE(PressKey(run, screen_, "ctrl+s"));
+    EXPECT_TRUE(wait_for(2)) << run.Err();
+    // A recording, started and stopped.
+    ASSERT_TRUE(PressKey(run, screen_, "ctrl+shift+s"));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(PressKey(run, screen_, "ctrl+shift+s"));
+    EXPECT_TRUE(wait_for(3)) << run.Err();
+    ASSERT_TRUE(PressKey(run, screen_, "space"));
+    TimeToEnd(run, Clock::now());
+    int pngs = 0;
+    int gifs = 0;
+    for (const std::string& name : made) {
+        // chromaswirler-YYYYMMDD-HHMMSS.png (-2 and on for a second one in the same second),
+        // as on Linux.
+        EXPECT_TRUE(
+            std::regex_match(name, std::regex(R"(chromaswirler-\d{8}-\d{6}(-\d+)?\.(png|gif))")))
+            << name;
+        if (name.ends_with(".png")) {
+            ++pngs;
+            platform::ShownPicture picture;
+            std::string error;
+            EXPECT_TRUE(ReadIndexedPng((pictures / name).string(), picture, error)) << error;
+        }
+        if (name.ends_with(".gif")) ++gifs;
+        std::filesystem::remove(pictures / name);
+    }
+    EXPECT_EQ(pngs, 2);
+    EXPECT_EQ(gifs, 1);
+    EXPECT_NE(run.Err().find("picture saved as C:\\users\\"), std::string::npos) << run.Err();
 }
 
 // The preview: a small host program makes a window, starts the screensaver with /p and its
