@@ -68,7 +68,8 @@ class Win32Machine final : public RealTimeMachine {
         if (!CreateTimer(error)) throw DisplayUnavailable(error);
         window_ = Win32Window::Create(options_, &Win32Machine::WindowProcedure, this, error);
         if (!window_) throw DisplayUnavailable(error);
-        presenter_ = std::make_unique<BandPresenter>(window_->Handle());
+        presenter_ = std::make_unique<BandPresenter>(window_->Handle(),
+                                                     options_.kind == Win32WindowKind::ScreenSaver);
         return window_->RefreshRate();
     }
 
