@@ -19,3 +19,12 @@ for size in 48 128 256; do
 done
 # The screenshot as a screen shows it: 4:3, each picture pixel a 4 x 4.8 block.
 convert "$work/display.png" -filter point -resize '1280x960!' -strip PNG24:docs/screenshot.png
+# The Windows icon (data/windows/chromaswirler.ico, compiled into the programs): the sizes
+# Explorer and the taskbar ask for, the small ones made from the largest, not enlarged.
+ico_dir=data/icons/hicolor
+for size in 16 32; do
+  convert "$ico_dir/256x256/apps/chromaswirler.png" -resize "${size}x${size}!" -strip \
+    "PNG24:$work/icon-$size.png"
+done
+convert "$work/icon-16.png" "$work/icon-32.png" "$ico_dir/48x48/apps/chromaswirler.png" \
+  "$ico_dir/256x256/apps/chromaswirler.png" data/windows/chromaswirler.ico

@@ -9,8 +9,9 @@
 #
 # Usage: scripts/windows.sh [build|test|release]
 #   build    the programs (the default)
-#   test     also the unit tests, run under wine
-#   release  also build-windows/chromaswirler-windows.zip (and the installer)
+#   test     also the unit tests, run under wine, the release files, and the installer
+#            installed and uninstalled under wine
+#   release  also build-windows/chromaswirler-windows.zip and chromaswirler-setup.exe
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -143,7 +144,8 @@ if [[ $mode == test ]]; then
   (cd "$out" && ctest --output-on-failure -j"$jobs" --repeat until-pass:2)
 fi
 
-if [[ $mode == release ]]; then
+# The release files and the installer: also for the tests, which install and uninstall it.
+if [[ $mode == release || $mode == test ]]; then
   echo "== release"
   release=$out/release/chromaswirler-windows
   rm -rf "$out/release" && mkdir -p "$release/licences"
@@ -159,8 +161,15 @@ if [[ $mode == release ]]; then
   fi
   rm -f "$out/chromaswirler-windows.zip"
   (cd "$out/release" && zip -qr "$out/chromaswirler-windows.zip" chromaswirler-windows)
+  version=$(sed -n 's/^project(chromaswirler VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   makensis -V2 -DSOURCE="$release" -DOUTFILE="$out/chromaswirler-setup.exe" \
+    -DICON="$root/data/windows/chromaswirler.ico" -DVERSION="$version" \
     scripts/windows/installer.nsi >/dev/null
   echo "build-windows/chromaswirler-windows.zip ($(stat -c %s "$out/chromaswirler-windows.zip") bytes)" \
     "and build-windows/chromaswirler-setup.exe ($(stat -c %s "$out/chromaswirler-setup.exe") bytes)"
+fi
+
+if [[ $mode == test ]]; then
+  echo "== installer under wine"
+  tests/windows/installer_test.sh "$out/chromaswirler-setup.exe" "$out"
 fi

@@ -9,11 +9,7 @@
 #include "export/safe_file.h"
 #include "launch/make_machine.h"
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
-
+#include "platform/win32/win32_entry.h"
 #include "platform/win32/win32_system.h"
 #include "shell/screensaver_run.h"
 #endif
@@ -38,31 +34,39 @@ cs::ScreenSaverSystem WindowsScreenSaverSystem() {
 #endif
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifdef _WIN32
-    // What the program writes is written as it stands: a PNG on stdout, and lines that end in
-    // a line feed alone, as on every other system.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    const std::vector<std::string> arguments = platform::Utf8Arguments();
     if (platform::StartedAsScreenSaver()) {
-        return cs::RunScreenSaver(std::vector<std::string>(argv + 1, argv + argc),
-                                  WindowsScreenSaverSystem());
+        return cs::RunScreenSaver(arguments, WindowsScreenSaverSystem());
     }
-#endif
+    // Without a console (started from Explorer or a shortcut) what the user must read is
+    // shown in a box, and the end text goes nowhere.
+    platform::Win32Output output;
+    std::ostream& out = output.Out();
+    std::ostream& err = output.Err();
+    const auto show = [&](int exit_code) { return output.End(exit_code, true); };
+    const auto end = [&](int exit_code) { return output.End(exit_code, false); };
+#else
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::ostream& out = std::cout;
+    std::ostream& err = std::cerr;
+    const auto show = [](int exit_code) { return exit_code; };
+    const auto end = show;
+#endif
     std::string error;
     const auto command_line = cs::ParseCommandLine(arguments, error);
     if (!command_line) {
-        std::cerr << error << '\n';
-        return 2;
+        err << error << '\n';
+        return show(2);
     }
     if (command_line->help) {
-        std::cout << cs::UsageText();
-        return 0;
+        out << cs::UsageText();
+        return show(0);
     }
     if (command_line->version) {
-        std::cout << kVersion << '\n';
-        return 0;
+        out << kVersion << '\n';
+        return show(0);
     }
     // From here on the run always ends through its own shutdown: an ending signal (also one
     // that comes while a file waits for its reader) ends it, and a closed stdout only fails
@@ -72,17 +76,17 @@ int main(int argc, char** argv) {
         // The file first: a path that cannot be written is refused before the sheet is drawn.
         cs::SafeFile sheet;
         if (!sheet.Open(*command_line->gallery) || !cs::WritePatternGallery(sheet)) {
-            std::cerr << "chromaswirler: " << sheet.Error() << '\n';
-            return 1;
+            err << "chromaswirler: " << sheet.Error() << '\n';
+            return end(1);
         }
-        return 0;
+        return end(0);
     }
 
     const bool in_host_window = cs::InHostWindow(*command_line);
     std::unique_ptr<platform::Machine> machine = cs::MakeMachine(*command_line, error);
     if (!machine) {
-        std::cerr << "chromaswirler: " << error << '\n';
-        return 1;
+        err << "chromaswirler: " << error << '\n';
+        return end(1);
     }
     platform::Install(machine.get());
 
@@ -111,29 +115,29 @@ int main(int argc, char** argv) {
     request.end_text = !in_host_window;
     int exit_code = 0;
     try {
-        exit_code = cs::RunProgram(request, std::cout, std::cerr);
+        exit_code = cs::RunProgram(request, out, err);
     } catch (const platform::DisplayUnavailable& unavailable) {
         // The options were read and accepted before the display was needed: only now does
         // a missing display stop the run, and nothing was written yet. A host window that is
         // not there is said as it is: another window would not help.
         if (in_host_window || command_line->wallpaper) {
-            std::cerr << "chromaswirler: " << unavailable.what();
+            err << "chromaswirler: " << unavailable.what();
 #ifndef _WIN32
             // A screensaver's X window that is not there, in a Wayland session: the live
             // wallpaper is what the session can show.
             const char* session = std::getenv("WAYLAND_DISPLAY");
             if (in_host_window && session != nullptr && *session != '\0') {
-                std::cerr << "; this is a Wayland session: for a live wallpaper use --wallpaper";
+                err << "; this is a Wayland session: for a live wallpaper use --wallpaper";
             }
 #endif
-            std::cerr << '\n';
+            err << '\n';
         } else {
-            std::cerr << "chromaswirler: no display: " << unavailable.what()
-                      << " (try --headless to run without one)\n";
+            err << "chromaswirler: no display: " << unavailable.what()
+                << " (try --headless to run without one)\n";
         }
         exit_code = 1;
     }
 
     platform::Install(nullptr);
-    return exit_code;
+    return end(exit_code);
 }

@@ -57,6 +57,45 @@ constexpr FlagConstraint Excludes(std::string_view flag) {
     return {{}, flag};
 }
 
+// Which builds have a flag. The Windows build draws with its own window code: it has no SDL
+// render drivers, and no X11 screensaver daemon starts it.
+enum class Served {
+    Everywhere,
+    // Only where SDL draws on X11; elsewhere it is an unknown flag.
+    X11Only,
+    // Taken everywhere (a script written for the daemons still runs), listed only where the
+    // daemons that pass it are.
+    ListedWithX11,
+};
+
+#ifdef _WIN32
+constexpr bool kX11 = false;
+// The window of another program is a Windows window there, the screensaver's preview's.
+constexpr std::string_view kWindowIdHelp =
+    "draw into the window ID that another program owns, as in\n"
+    "the screensaver's preview; read as C's strtoul reads it:\n"
+    "decimal, hex after 0x, octal after a 0 (0123 is 83)";
+constexpr std::string_view kRootHelp = "cover the screen as the screensaver does";
+constexpr std::string_view kOneDashFlags = "-window-id and -root";
+#else
+constexpr bool kX11 = true;
+constexpr std::string_view kWindowIdHelp =
+    "draw into the X11 window ID that another program owns,\n"
+    "such as a screensaver daemon; read as C's strtoul reads\n"
+    "it: decimal, hex after 0x, octal after a 0 (0123 is 83)";
+constexpr std::string_view kRootHelp =
+    "draw into the window in XSCREENSAVER_WINDOW, else into\n"
+    "the root window";
+constexpr std::string_view kOneDashFlags = "-window-id, -root and the ignored ones";
+#endif
+
+constexpr bool Taken(Served served) {
+    return kX11 || served != Served::X11Only;
+}
+constexpr bool Listed(Served served) {
+    return kX11 || served == Served::Everywhere;
+}
+
 // One "--" flag: its name, the name of its value in --help (empty for a flag without a value),
 // its help text (lines separated by '\n'), what it does to the command line and which other
 // flags it needs or excludes. Adding a flag is adding a row: the parser and --help both walk
@@ -70,6 +109,7 @@ struct Flag {
     // Also taken with one dash ("-root"), as screensaver daemons write their switches.
     bool one_dash = false;
     FlagConstraint constraint = {};
+    Served served = Served::Everywhere;
 };
 
 bool Ignore(CommandLine&, const std::string&) {
@@ -86,7 +126,7 @@ constexpr std::array kFlags = {
          "SDL render driver (software, opengl, ...); by default an\n"
          "accelerated one with a graphics card, else surface",
          [](CommandLine& cl, const std::string& v) { cl.renderer = v; return true; },
-         false, Excludes("--headless")},
+         false, Excludes("--headless"), Served::X11Only},
     Flag{"--fps", "N", "at most N frames a second (default 60, 30 in a host\n"
          "window; 0 = unpaced)",
          [](CommandLine& cl, const std::string& v) {
@@ -179,17 +219,13 @@ constexpr std::array kFlags = {
              return true;
          },
          false, Excludes("--png")},
-    Flag{"--window-id", "ID",
-         "draw into the X11 window ID that another program owns,\n"
-         "such as a screensaver daemon; read as C's strtoul reads\n"
-         "it: decimal, hex after 0x, octal after a 0 (0123 is 83)",
+    Flag{"--window-id", "ID", kWindowIdHelp,
          [](CommandLine& cl, const std::string& v) {
              cl.window_id = platform::ParseWindowId(v);
              cl.root = false;
              return cl.window_id.has_value();
          }, true},
-    Flag{"--root", "", "draw into the window in XSCREENSAVER_WINDOW, else into\n"
-         "the root window",
+    Flag{"--root", "", kRootHelp,
          [](CommandLine& cl, const std::string&) {
              cl.root = true;
              cl.window_id.reset();
@@ -199,11 +235,15 @@ constexpr std::array kFlags = {
          "output (Wayland compositors with a background layer); no\n"
          "keys, 30 frames a second unless --fps; ends on SIGTERM",
          [](CommandLine& cl, const std::string&) { cl.wallpaper = true; return true; },
-         false, Excludes("--headless")},
-    Flag{"--install", "", "ignored (screensaver daemons pass it)", Ignore, true},
-    Flag{"--noinstall", "", "ignored (screensaver daemons pass it)", Ignore, true},
-    Flag{"--mono", "", "ignored (screensaver daemons pass it)", Ignore, true},
-    Flag{"--visual", "NAME", "ignored (screensaver daemons pass it)", Ignore, true},
+         false, Excludes("--headless"), Served::X11Only},
+    Flag{"--install", "", "ignored (screensaver daemons pass it)", Ignore, true, {},
+         Served::ListedWithX11},
+    Flag{"--noinstall", "", "ignored (screensaver daemons pass it)", Ignore, true, {},
+         Served::ListedWithX11},
+    Flag{"--mono", "", "ignored (screensaver daemons pass it)", Ignore, true, {},
+         Served::ListedWithX11},
+    Flag{"--visual", "NAME", "ignored (screensaver daemons pass it)", Ignore, true, {},
+         Served::ListedWithX11},
     Flag{"--help", "", "show this text",
          [](CommandLine& cl, const std::string&) { cl.help = true; return true; }},
     Flag{"--version", "", "show the version",
@@ -258,6 +298,7 @@ void AppendHelpRow(std::string& out, std::string_view left, std::string_view hel
 const Flag* FindFlag(std::string_view name) {
     const bool one_dash = name.rfind("--", 0) != 0;
     for (const Flag& flag : kFlags) {
+        if (!Taken(flag.served)) continue;
         if (one_dash ? flag.one_dash && flag.name.substr(1) == name : flag.name == name) {
             return &flag;
         }
@@ -311,8 +352,9 @@ Keyword options (case matters):
         "\nTheir dashed twins, read the same way (--delay 10 is Delay:10), also with one\n"
         "dash or with '=' (-mirror 4, --mirror=4):\n";
     AppendTwins(out);
-    out += "\nFlags (-window-id, -root and the ignored ones also with one dash):\n";
+    out += "\nFlags (" + std::string(kOneDashFlags) + " also with one dash):\n";
     for (const Flag& flag : kFlags) {
+        if (!Listed(flag.served)) continue;
         const std::string left = std::string(flag.name) + (flag.argument.empty() ? "" : " ") +
                                  std::string(flag.argument);
         AppendHelpRow(out, left, flag.help, kFlagColumn);

@@ -9,11 +9,18 @@ namespace cs {
 
 namespace {
 
+// A path as the program shows it, in UTF-8: string() would pass through the ANSI code page on
+// Windows, and fail on a profile whose name it cannot hold.
+std::string Shown(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 bool WriteWhole(const std::filesystem::path& file, std::string_view bytes, std::string& error) {
     std::error_code code;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), code);
     if (code) {
-        error = "cannot create " + file.parent_path().string() + ": " + code.message();
+        error = "cannot create " + Shown(file.parent_path()) + ": " + code.message();
         return false;
     }
     // A file marked read-only is the user's word that it stays as it is; the rename of the
@@ -22,16 +29,15 @@ bool WriteWhole(const std::filesystem::path& file, std::string_view bytes, std::
     if (!code && std::filesystem::exists(status) &&
         (status.permissions() & std::filesystem::perms::owner_write) ==
             std::filesystem::perms::none) {
-        error = file.string() +
+        error = Shown(file) +
                 " is read-only: the settings are not saved (clear its read-only mark to save "
                 "them)";
         return false;
     }
     // Written whole or not at all, as every file of the program: a failed write never leaves
     // half a file, and the settings saved before stay as they were.
-    const std::u8string name = file.u8string();
     SafeFile out;
-    if (out.Open(std::string(name.begin(), name.end()))) {
+    if (out.Open(Shown(file))) {
         out.Write(bytes);
         out.Commit();
     }
@@ -50,7 +56,7 @@ SavedSettings ReadSavedSettings(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         SavedSettings unreadable;
-        unreadable.read_error = file.string() + " cannot be read: the settings are the defaults";
+        unreadable.read_error = Shown(file) + " cannot be read: the settings are the defaults";
         return unreadable;
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -67,7 +73,7 @@ bool WriteSavedSettings(const std::filesystem::path& file, const SavedSettings& 
 std::string ProblemsMessage(const std::filesystem::path& file, const SavedSettings& saved) {
     const std::vector<std::string> problems = saved.Problems();
     if (problems.empty()) return {};
-    std::string message = file.string() + ":";
+    std::string message = Shown(file) + ":";
     for (const std::string& problem : problems) message += "\n" + problem;
     return message;
 }

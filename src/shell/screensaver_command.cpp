@@ -51,6 +51,11 @@ std::optional<ScreenSaverCommand> ParseScreenSaverCommand(const std::vector<std:
     if (handle_text) {
         command.window = ReadHandle(*handle_text);
         command.window_malformed = !command.window;
+        // Some settings dialogs pass 0 when they ask without a window of their own: that is
+        // a configuration with no owner, not a window that is gone.
+        if (command.window == 0u && command.action == ScreenSaverCommand::Action::Configure) {
+            command.window.reset();
+        }
     } else if (command.action == ScreenSaverCommand::Action::Preview) {
         command.window_malformed = true;  // a preview needs its window
     }

@@ -68,7 +68,8 @@ int RunScreenSaver(const std::vector<std::string>& arguments, const ScreenSaverS
 
     if (exit_code == 0 && command->action == Action::Configure) {
         if (settings_file.empty()) {
-            system.show_message("Chromaswirler: APPDATA is not set; the settings are not saved.");
+            system.show_message(
+                "Chromaswirler: there is no application data folder; the settings are not saved.");
             return 1;
         }
         std::string error;

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #endif
 // A page in the browser starts no programs (and saves its pictures through the browser), and
-// Windows has its pictures folder in the user's profile.
+// Windows names its pictures folder itself.
 #if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
 #define CHROMASWIRLER_STARTS_PROGRAMS 1
 #include <spawn.h>
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "export/png_compressed.h"
+#include "platform/known_folders.h"
 #include "platform/services.h"
 
 #if CHROMASWIRLER_STARTS_PROGRAMS
@@ -32,14 +33,20 @@ namespace cs {
 namespace {
 
 #ifdef _WIN32
+// Paths are UTF-8 throughout the program; a path made of a narrow string would be read in
+// the ANSI code page instead.
+std::filesystem::path Utf8Path(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 bool IsFolder(const std::string& path) {
     std::error_code code;
-    return !path.empty() && std::filesystem::is_directory(path, code);
+    return !path.empty() && std::filesystem::is_directory(Utf8Path(path), code);
 }
 
 bool Exists(const std::string& path) {
     std::error_code code;
-    return std::filesystem::exists(path, code);
+    return std::filesystem::exists(Utf8Path(path), code);
 }
 #else
 bool IsFolder(const std::string& path) {
@@ -92,13 +99,12 @@ std::string AskXdgUserDir() {
 }  // namespace
 
 std::string PicturesFolder() {
-#ifdef _WIN32
-    // The user's Pictures folder, as Windows lays out a profile.
-    if (const char* profile = std::getenv("USERPROFILE"); profile && IsFolder(profile)) {
-        const std::string pictures = std::string(profile) + "\\Pictures";
-        return IsFolder(pictures) ? pictures : profile;
+    // Where the system itself keeps the user's pictures (Windows' known folder, wherever the
+    // user has moved it); the other systems have no such service and ask the desktop.
+    if (auto known = platform::FindKnownFolder(platform::KnownFolder::Pictures);
+        known && IsFolder(*known)) {
+        return *known;
     }
-#endif
     if (std::string folder = AskXdgUserDir(); IsFolder(folder)) return folder;
     if (const char* home = std::getenv("HOME"); home && IsFolder(home)) return home;
     return ".";

@@ -66,6 +66,42 @@ TEST(UsageTextTest, EveryFlagItListsIsOneTheParserTakes) {
     EXPECT_GE(flags, 12);
 }
 
+// The help of each build speaks only of what that build does: the Windows one has no SDL,
+// no X11 and no X11 screensaver daemons.
+TEST(UsageTextTest, ListsOnlyWhatThisBuildHas) {
+#ifdef _WIN32
+    constexpr bool kWindows = true;
+#else
+    constexpr bool kWindows = false;
+#endif
+    struct Case {
+        std::string text;
+        bool on_linux;
+        bool on_windows;
+    };
+    const Case cases[] = {
+        {"  --renderer NAME", true, false},
+        {"SDL", true, false},
+        {"X11", true, false},
+        {"XSCREENSAVER_WINDOW", true, false},
+        {"  --install", true, false},
+        {"  --visual NAME", true, false},
+        {"ignored", true, false},
+        {"  --window-id ID", true, true},
+        {"  --root", true, true},
+        {"  --png FILE", true, true},
+        {"screensaver's preview", false, true},
+    };
+    const std::string help = UsageText();
+    for (const Case& c : cases) {
+        const bool expected = kWindows ? c.on_windows : c.on_linux;
+        EXPECT_EQ(help.find(c.text) != std::string::npos, expected) << c.text;
+    }
+    // The daemons' switches are still taken everywhere: a script written for them runs.
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine({"-install", "-visual", "default", "-mono"}, error)) << error;
+}
+
 TEST(UsageTextTest, KeywordLinesStateTheRangesAndWordsTheOptionsAccept) {
     const std::string help = UsageText();
     for (const KeywordOption& k : KeywordOptions()) {
@@ -105,8 +141,13 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
         // Flags that cannot go together, in either order.
         {{"--window", "--headless"}, "chromaswirler: --window cannot be used with --headless"},
         {{"--headless", "--window"}, "chromaswirler: --window cannot be used with --headless"},
+#ifndef _WIN32
         {{"--headless", "--renderer", "software"},
          "chromaswirler: --renderer cannot be used with --headless"},
+#else
+        // Windows has no SDL render drivers to choose from.
+        {{"--renderer", "software"}, "chromaswirler: unknown flag --renderer (see --help)"},
+#endif
         {{"--time", "12:00"}, "chromaswirler: --time works only with --headless"},
         {{"--png", "a.png", "--gallery", "b.png"},
          "chromaswirler: --gallery cannot be used with --png"},

@@ -290,5 +290,24 @@ TEST(SavedSettingsTest, AReadOnlyFileIsReportedAndLeftAsItIs) {
     std::filesystem::remove_all(Folder());
 }
 
+// A folder that cannot be made is named in UTF-8, whatever its script: a Windows profile may
+// be called "Снимок ä", and its AppData folder with it.
+TEST(SavedSettingsTest, AFolderThatCannotBeMadeIsNamedInItsOwnLetters) {
+    std::filesystem::create_directories(Folder());
+    const std::filesystem::path blocker = Folder() / "blocker";
+    std::ofstream(blocker, std::ios::binary) << "a file where a folder would go";
+    const std::string name = "Снимок ä";
+    const std::filesystem::path file =
+        blocker / std::u8string(name.begin(), name.end()) / "settings.txt";
+    std::string error;
+    EXPECT_FALSE(WriteSavedOptions(file, {"Delay:3"}, error));
+    EXPECT_EQ(error.rfind("cannot create ", 0), 0u) << error;
+    EXPECT_NE(error.find("blocker"), std::string::npos) << error;
+    const bool named = error.find("/" + name + ": ") != std::string::npos ||
+                       error.find("\\" + name + ": ") != std::string::npos;
+    EXPECT_TRUE(named) << error;
+    std::filesystem::remove_all(Folder());
+}
+
 }  // namespace
 }  // namespace cs

@@ -26,6 +26,9 @@ TEST(ScreenSaverCommandTest, ReadsTheArgumentsWindowsStartsAScreenSaverWith) {
         {{"/c"}, Action::Configure, std::nullopt, false},
         {{"/c:1234"}, Action::Configure, 1234, false},
         {{"/C:66052"}, Action::Configure, 66052, false},
+        {{"/c:0"}, Action::Configure, std::nullopt, false},  // no owner
+        {{"/c", "0"}, Action::Configure, std::nullopt, false},
+        {{"/p:0"}, Action::Preview, 0, false},  // no live window: the run refuses it
         {{"/p", "65552"}, Action::Preview, 65552, false},
         {{"/p:65552"}, Action::Preview, 65552, false},
         {{"-P", "7"}, Action::Preview, 7, false},

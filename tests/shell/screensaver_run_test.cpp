@@ -96,7 +96,8 @@ TEST_F(ScreenSaverRunTest, TheConfigurationScreenSavesItsSettingsOrSaysWhereTher
     // is saved: the settings never touched keep their defaults (a pattern stays random).
     EXPECT_EQ(RunScreenSaver({"/c"}, System(0, "= ")), 1);
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], "Chromaswirler: APPDATA is not set; the settings are not saved.");
+    EXPECT_EQ(messages_[0],
+              "Chromaswirler: there is no application data folder; the settings are not saved.");
 
     messages_.clear();
     settings_file_ = std::filesystem::temp_directory_path() /

@@ -5,14 +5,17 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/window_pictures.h"
@@ -154,16 +157,19 @@ TEST_F(WineWindowTest, TheExeEndsWhenItsWindowIsClosed) {
     EXPECT_EQ(run.Out(), "Chromaswirler v5\n\n");
 }
 
-// Ctrl+C in the console (wine turns SIGINT into it) ends the run as the space bar does.
+// Ctrl+C in the console of the prompt it was started from ends the run as the space bar does,
+// and the end text is written there. (A windowed program has no console of its own, so wine
+// turns no SIGINT into Ctrl+C for it: the key is pressed in the prompt's console instead, as
+// on Windows.)
 TEST_F(WineWindowTest, TheExeEndsCleanlyOnCtrlCInItsConsole) {
-    ProgramRun run(screen_, Wine("chromaswirler.exe", {"--window", "Quotes:Off", "Timer:59"}));
+    ProgramRun run(screen_, Wine("chromaswirler_console_launcher.exe",
+                                 {"prompt-ctrl-c", "Z:" + kWindowsDir + "/chromaswirler.exe",
+                                  "--window", "Quotes:Off", "Timer:59"}));
     ASSERT_TRUE(run.Started()) << run.StartError();
-    ASSERT_NE(run.WaitForWindow(20000ms), 0u) << run.Err();
-    run.Process().Signal(SIGINT);
-    const auto status = run.Process().WaitForExit(10000ms);
-    ASSERT_TRUE(status);
+    const auto status = run.Process().WaitForExit(60000ms);
+    ASSERT_TRUE(status) << run.Out();
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
-    EXPECT_EQ(run.Out(), "Chromaswirler v5\n\n");
+    EXPECT_EQ(run.Out(), "console: Chromaswirler v5\nconsole: \nexit: 0\n");
 }
 
 // A configuration asked for by a window that is gone says so in a message box, and saves
@@ -251,6 +257,139 @@ TEST_F(WineWindowTest, TheConfigurationSavesWhatTheScreenSaverShows) {
         << "the screensaver does not show pattern 21 in mirror mode 9";
     RunTool({"xdotool", "key", "Escape"}, screen_.Display());
     TimeToEnd(run, Clock::now());
+}
+
+// Started as from Explorer (no console, no handles), the program shows what the user must read
+// in a message box, and writes the end text nowhere; started from a prompt, it writes to the
+// prompt's console. In both, the text is what it writes to a pipe, and the exit code too.
+TEST_F(WineWindowTest, WithoutAConsoleWhatTheUserMustReadIsShownInABox) {
+    struct Case {
+        std::vector<std::string> arguments;
+        enum { kNothing, kOut, kErr } shown;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, Case::kErr},
+        {{"Res:Huge", "Palette:Nope"}, Case::kErr},  // every wrong option's message, in one box
+        {{"--help"}, Case::kOut},
+        {{"--version"}, Case::kOut},
+        {{"--headless", "--frames", "1"}, Case::kNothing},  // the banner and quotation: nowhere
+        {{"--headless", "--frames", "1", "--png", "C:\\no such folder\\x.png"}, Case::kErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        // What it writes to a pipe, as a reference.
+        ProgramRun piped(screen_, Wine("chromaswirler.exe", c.arguments));
+        ASSERT_TRUE(piped.Started()) << piped.StartError();
+        const auto piped_status = piped.Process().WaitForExit(30000ms);
+        ASSERT_TRUE(piped_status && piped_status->exited);
+        std::string text = c.shown == Case::kOut ? piped.Out() : piped.Err();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        ASSERT_TRUE(c.shown == Case::kNothing || !text.empty());
+
+        std::vector<std::string> arguments = {"explorer",
+                                              "Z:" + kWindowsDir + "/chromaswirler.exe"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ProgramRun run(screen_, Wine("chromaswirler_console_launcher.exe", arguments));
+        ASSERT_TRUE(run.Started()) << run.StartError();
+        const auto status = run.Process().WaitForExit(60000ms);
+        ASSERT_TRUE(status) << run.Out();
+        const std::string box =
+            c.shown == Case::kNothing ? "" : "box: Chromaswirler: " + text + "\n";
+        EXPECT_EQ(run.Out(), box + "exit: " + std::to_string(piped_status->code) + "\n");
+    }
+}
+
+TEST_F(WineWindowTest, FromAPromptTheTextGoesToItsConsole) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string console;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {{"--headless", "--frames", "1", "Quotes:Off"},
+         "console: Chromaswirler v5\nconsole: \n",
+         0},
+        {{"--bogus"}, "console: chromaswirler: unknown flag --bogus (see --help)\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        std::vector<std::string> arguments = {"prompt", "Z:" + kWindowsDir + "/chromaswirler.exe"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ProgramRun run(screen_, Wine("chromaswirler_console_launcher.exe", arguments));
+        ASSERT_TRUE(run.Started()) << run.StartError();
+        const auto status = run.Process().WaitForExit(60000ms);
+        ASSERT_TRUE(status) << run.Out();
+        EXPECT_EQ(run.Out(), c.console + "exit: " + std::to_string(c.exit_code) + "\n");
+    }
+}
+
+// The snapshot keys in the window (PrintScreen, Ctrl+S, Ctrl+Shift+S) write into the Pictures
+// folder that Windows names (in this prefix a link to the home folder), under the same names
+// as on Linux.
+TEST_F(WineWindowTest, TheSnapshotKeysWriteIntoThePicturesFolder) {
+    const std::filesystem::path pictures = std::filesystem::canonical(
+        std::filesystem::path(kWindowsDir) / "wine/drive_c/users" /
+        (getpwuid(getuid()) ? getpwuid(getuid())->pw_name : "root") / "Pictures");
+    const auto snapshots = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(pictures)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("chromaswirler-", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = snapshots();
+    ProgramRun run(screen_, Wine("chromaswirler.exe", {"--window", "Mirror:9", "Pattern:11",
+                                                       "Static:0", "Timer:59", "Quotes:Off"}));
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    ASSERT_NE(run.WaitForWindow(20000ms), 0u) << run.Err();
+    std::this_thread::sleep_for(1000ms);
+    std::vector<std::string> made;
+    const auto wait_for = [&](std::size_t count) {
+        for (int i = 0; i < 100; ++i) {
+            made.clear();
+            for (const std::string& name : snapshots()) {
+                if (std::find(before.begin(), before.end(), name) == before.end()) {
+                    made.push_back(name);
+                }
+            }
+            if (made.size() >= count) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(PressKey(run, screen_, "Print"));
+    EXPECT_TRUE(wait_for(1)) << run.Err();
+    ASSERT_TRUE(PressKey(run, screen_, "ctrl+s"));
+    EXPECT_TRUE(wait_for(2)) << run.Err();
+    // A recording, started and stopped.
+    ASSERT_TRUE(PressKey(run, screen_, "ctrl+shift+s"));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(PressKey(run, screen_, "ctrl+shift+s"));
+    EXPECT_TRUE(wait_for(3)) << run.Err();
+    ASSERT_TRUE(PressKey(run, screen_, "space"));
+    TimeToEnd(run, Clock::now());
+    int pngs = 0;
+    int gifs = 0;
+    for (const std::string& name : made) {
+        // chromaswirler-YYYYMMDD-HHMMSS.png (-2 and on for a second one in the same second),
+        // as on Linux.
+        EXPECT_TRUE(
+            std::regex_match(name, std::regex(R"(chromaswirler-\d{8}-\d{6}(-\d+)?\.(png|gif))")))
+            << name;
+        if (name.ends_with(".png")) {
+            ++pngs;
+            platform::ShownPicture picture;
+            std::string error;
+            EXPECT_TRUE(ReadIndexedPng((pictures / name).string(), picture, error)) << error;
+        }
+        if (name.ends_with(".gif")) ++gifs;
+        std::filesystem::remove(pictures / name);
+    }
+    EXPECT_EQ(pngs, 2);
+    EXPECT_EQ(gifs, 1);
+    EXPECT_NE(run.Err().find("picture saved as C:\\users\\"), std::string::npos) << run.Err();
 }
 
 // The preview: a small host program makes a window, starts the screensaver with /p and its

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
+
+#include "platform/monitor_layout.h"
 
 namespace platform {
 
@@ -58,16 +61,59 @@ constexpr int kBandBytes = 128 * 1024;
 
 }  // namespace
 
-BandPresenter::BandPresenter(HWND window) : window_(window) {}
+BandPresenter::BandPresenter(HWND window, bool per_monitor)
+    : window_(window), per_monitor_(per_monitor) {}
 BandPresenter::~BandPresenter() = default;
+
+namespace {
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM list) {
+    reinterpret_cast<std::vector<MonitorRect>*>(list)->push_back(
+        {rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top});
+    return TRUE;
+}
+
+}  // namespace
 
 bool BandPresenter::Present(const IndexedView& view) {
     const HWND window = window_;
     RECT client{};
     GetClientRect(window, &client);
-    const DisplayRect rect = FourByThreeRect(client.right, client.bottom);
-    if (rect.width <= 0 || rect.height <= 0) return false;  // minimised
+    if (client.right != pictures_width_ || client.bottom != pictures_height_) {
+        pictures_.clear();
+        if (per_monitor_) {
+            std::vector<MonitorRect> monitors;
+            EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+            POINT origin{0, 0};
+            ClientToScreen(window, &origin);
+            pictures_ = PicturesPerMonitor(monitors, origin.x, origin.y);
+        }
+        if (pictures_.empty()) pictures_.push_back(FourByThreeRect(client.right, client.bottom));
+        pictures_width_ = client.right;
+        pictures_height_ = client.bottom;
+    }
+    const std::vector<DisplayRect>& pictures = pictures_;
+    if (pictures.front().width <= 0 || pictures.front().height <= 0) return false;  // minimised
 
+    HDC dc = GetDC(window);
+    bool drawn = true;
+    for (const DisplayRect& picture : pictures) {
+        if (picture.width > 0 && picture.height > 0)
+            drawn = PresentInto(dc, view, picture) && drawn;
+    }
+    // The borders, drawn apart from the pictures so that nothing flickers: all of the client
+    // area but the pictures.
+    for (const DisplayRect& picture : pictures) {
+        ExcludeClipRect(dc, picture.x, picture.y, picture.x + picture.width,
+                        picture.y + picture.height);
+    }
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectClipRgn(dc, nullptr);
+    ReleaseDC(window, dc);
+    return drawn;
+}
+
+bool BandPresenter::PresentInto(HDC dc, const IndexedView& view, const DisplayRect& rect) {
     // The picture goes to the window in bands of rows, through a bitmap small enough to
     // stay in the processor's cache: the rows are scaled into it and copied out of it
     // without a trip to memory, where a bitmap of the whole picture would be written to
@@ -75,14 +121,12 @@ bool BandPresenter::Present(const IndexedView& view) {
     // a tenth less than a bitmap of the whole picture.
     const ScaleRuns& rows = scaler_.Rows(view.height, rect.height);
     const int band_rows = std::max(rows.LongestRun(), kBandBytes / (rect.width * 4));
-    HDC dc = GetDC(window);
     if (!band_ || band_->Width() != rect.width || band_->Height() != band_rows) {
         band_.reset();
         band_ = std::make_unique<BandBitmap>(dc, rect.width, band_rows);
     }
     if (!band_->Valid()) {
         band_.reset();
-        ReleaseDC(window, dc);
         return false;
     }
     const PixelLookup lookup = BuildPixelLookup(*view.registers, kBitmapLayout);
@@ -99,20 +143,6 @@ bool BandPresenter::Present(const IndexedView& view) {
         }
         first = end;
     }
-    // The borders, drawn apart from the picture so that nothing flickers.
-    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    const RECT borders[] = {
-        {0, 0, client.right, rect.y},
-        {0, rect.y + rect.height, client.right, client.bottom},
-        {0, rect.y, rect.x, rect.y + rect.height},
-        {rect.x + rect.width, rect.y, client.right, rect.y + rect.height},
-    };
-    for (const RECT& border : borders) {
-        if (border.right > border.left && border.bottom > border.top) {
-            FillRect(dc, &border, black);
-        }
-    }
-    ReleaseDC(window, dc);
     return true;
 }
 

@@ -68,7 +68,8 @@ class Win32Machine final : public RealTimeMachine {
         if (!CreateTimer(error)) throw DisplayUnavailable(error);
         window_ = Win32Window::Create(options_, &Win32Machine::WindowProcedure, this, error);
         if (!window_) throw DisplayUnavailable(error);
-        presenter_ = std::make_unique<BandPresenter>(window_->Handle());
+        presenter_ = std::make_unique<BandPresenter>(window_->Handle(),
+                                                     options_.kind == Win32WindowKind::ScreenSaver);
         return window_->RefreshRate();
     }
 
@@ -108,9 +109,18 @@ class Win32Machine final : public RealTimeMachine {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (options_.kind == Win32WindowKind::Preview && window_ &&
-            !IsWindow(reinterpret_cast<HWND>(options_.parent))) {
-            EndRun();
+        if (options_.kind == Win32WindowKind::Preview && window_) {
+            const HWND host = reinterpret_cast<HWND>(options_.parent);
+            RECT host_client{};
+            RECT own{};
+            if (!IsWindow(host) || !GetClientRect(host, &host_client)) {
+                EndRun();
+            } else if (GetClientRect(window_->Handle(), &own) &&
+                       (own.right != host_client.right || own.bottom != host_client.bottom)) {
+                // A host that is resized tells only itself: the preview follows its size here.
+                SetWindowPos(window_->Handle(), nullptr, 0, 0, host_client.right,
+                             host_client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
         }
     }
 

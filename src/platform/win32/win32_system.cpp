@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <vector>
 
+#include "platform/known_folders.h"
+
 namespace platform {
 
 bool StartedAsScreenSaver() {
@@ -39,9 +41,10 @@ void ShowMessage(std::uintptr_t owner, const std::string& text) {
 }
 
 std::filesystem::path ScreenSaverSettingsFile() {
-    const wchar_t* app_data = _wgetenv(L"APPDATA");
-    if (app_data == nullptr || *app_data == L'\0') return {};
-    return std::filesystem::path(app_data) / L"Chromaswirler" / L"settings.txt";
+    const auto app_data = FindKnownFolder(KnownFolder::RoamingAppData);
+    if (!app_data) return {};
+    return std::filesystem::path(std::u8string(app_data->begin(), app_data->end())) /
+           L"Chromaswirler" / L"settings.txt";
 }
 
 }  // namespace platform

@@ -17,7 +17,8 @@ bool IsLiveWindow(std::uintptr_t window);
 // One line in a message box, owned by the window if it is alive.
 void ShowMessage(std::uintptr_t owner, const std::string& text);
 
-// %APPDATA%\Chromaswirler\settings.txt, or nothing if the user has no APPDATA.
+// %APPDATA%\Chromaswirler\settings.txt (the roaming application data known folder), or
+// nothing if the user has none.
 std::filesystem::path ScreenSaverSettingsFile();
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 // Plays the display settings' part for the screensaver preview test: opens a window, starts
 // the screensaver (the path in the first argument) with "/p" and the window's handle, and
-// checks that a child window as large as its own appears. Then it destroys its window and
-// checks that the screensaver ends. Also starts it with a malformed and with a dead handle,
-// which must end at once and quietly. Writes what it saw; exit code 0 if all was right.
+// checks that a child window as large as its own appears, and that it follows the host when
+// the host is resized. Then it destroys its window and checks that the screensaver ends. Also
+// starts it with a malformed and with a dead handle, which must end at once and quietly. Writes
+// what it saw; exit code 0 if all was right.
 #include <windows.h>
 
 #include <cstdio>
@@ -44,6 +45,33 @@ bool EndsWithin(const PROCESS_INFORMATION& process, DWORD timeout_ms, DWORD* exi
         Pump();
     }
     return false;
+}
+
+// What PrintWindow gives of the child's picture: the count of pixels that are not black.
+// Only said, not judged: wine 8 gives nothing of a child window of another process (neither
+// PrintWindow nor a BitBlt from its device context, which belongs to that process), so the
+// preview's picture cannot be compared here; its size is.
+void ReportPrintedPixels(HWND child, int width, int height) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const BOOL printed = PrintWindow(child, memory, PW_CLIENTONLY);
+    GdiFlush();
+    long lit = 0;
+    const auto* pixels = static_cast<const unsigned*>(bits);
+    for (long i = 0; pixels && i < static_cast<long>(width) * height; ++i) {
+        if ((pixels[i] & 0xFFFFFF) != 0) ++lit;
+    }
+    std::printf("PrintWindow %s, %ld of %d pixels not black\n", printed ? "done" : "failed", lit,
+                width * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
 }
 
 }  // namespace
@@ -88,6 +116,26 @@ int wmain(int argc, wchar_t** argv) {
             ok = Failed("the child is not the host's size");
         }
         if (!(GetWindowLongW(child, GWL_STYLE) & WS_CHILD)) ok = Failed("not a child window");
+        // The host is resized, as a settings dialog may be: the child follows.
+        for (const SIZE size : {SIZE{200, 150}, SIZE{96, 72}, SIZE{320, 240}}) {
+            RECT resized{0, 0, size.cx, size.cy};
+            AdjustWindowRect(&resized, WS_OVERLAPPEDWINDOW, FALSE);
+            SetWindowPos(host, nullptr, 0, 0, resized.right - resized.left,
+                         resized.bottom - resized.top, SWP_NOMOVE | SWP_NOZORDER);
+            GetClientRect(host, &host_client);
+            bool followed = false;
+            for (DWORD until = GetTickCount() + 3000; !followed && GetTickCount() < until;) {
+                Pump();
+                GetClientRect(child, &child_client);
+                followed = child_client.right == host_client.right &&
+                           child_client.bottom == host_client.bottom;
+                if (!followed) Sleep(20);
+            }
+            std::printf("host %ldx%ld, child %ldx%ld\n", host_client.right, host_client.bottom,
+                        child_client.right, child_client.bottom);
+            if (!followed) ok = Failed("the child did not follow the host's size within 3 s");
+        }
+        ReportPrintedPixels(child, host_client.right, host_client.bottom);
     }
     // Let it draw for a moment, then take the host away.
     for (int i = 0; i < 10; ++i) {
