@@ -178,6 +178,7 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
          "chromaswirler: --window-id cannot be used with --headless"},
         {{"--root", "--window"}, "chromaswirler: --root cannot be used with --window"},
         {{"-root=1"}, "chromaswirler: -root takes no value"},
+#ifndef _WIN32
         // A wallpaper has no window of its own and draws into nobody else's.
         {{"--wallpaper", "--headless"},
          "chromaswirler: --wallpaper cannot be used with --headless"},
@@ -186,6 +187,10 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
         {{"-window-id", "7", "--wallpaper"},
          "chromaswirler: --wallpaper cannot be used with --window-id"},
         {{"--wallpaper=1"}, "chromaswirler: --wallpaper takes no value"},
+#else
+        // The desktop's live wallpaper is a Wayland or X11 thing.
+        {{"--wallpaper"}, "chromaswirler: unknown flag --wallpaper (see --help)"},
+#endif
     };
     for (const Case& c : cases) {
         std::string error;
