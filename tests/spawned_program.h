@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,6 +72,30 @@ class SpawnedProgram {
 
     bool Started() const { return pid_ > 0; }
     void Signal(int signal_number) { ::kill(pid_, signal_number); }
+
+    // Waits until the program catches the signal (its handler is installed, as the kernel's
+    // SigCgt mask in /proc says), so that a signal sent "mid-run" is never one that arrives
+    // before the program could take it, however slowly a loaded machine or a sanitizer
+    // starts it. False if it does not within `timeout`, or has ended.
+    bool WaitUntilCatching(int signal_number, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const std::uint64_t bit = std::uint64_t{1} << (signal_number - 1);
+        for (;;) {
+            std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+            std::string line;
+            while (std::getline(status, line)) {
+                if (line.rfind("SigCgt:", 0) == 0 &&
+                    (std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
+                    return true;
+                }
+            }
+            if (WaitForExit(std::chrono::milliseconds(0)) ||
+                std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
 
     // The exit code (128 + the signal for a program killed by one), or nothing if it still runs
     // after `timeout`.

@@ -351,6 +351,7 @@ TEST_F(RecordingFaultTest, AnEndingSignalLeavesAWholePlayableFile) {
                                          std::string(3000, 'a'), "Quotes:Off", "--" + format, path},
                                         folder_ + ".out", folder_ + ".err");
         ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.WaitUntilCatching(SIGTERM, 30s));
         std::this_thread::sleep_for(500ms);
         ASSERT_FALSE(program.WaitForExit(0ms)) << "the run ended before the signal";
         program.Signal(SIGTERM);

@@ -108,6 +108,7 @@ TEST_F(FileOutputTest, AnEndingSignalEndsTheRunButNotTheWritingOfWhatItOwes) {
                 break;
         }
         auto program = Start(arguments);
+        ASSERT_TRUE(program->WaitUntilCatching(SIGTERM, 30s)) << Err();
         std::this_thread::sleep_for(500ms);
         ASSERT_FALSE(program->WaitForExit(0ms)) << "the run ended before the signal: " << Err();
         program->Signal(SIGTERM);
@@ -157,6 +158,7 @@ TEST_F(FileOutputTest, AReaderThatTakesNothingAfterTheSignalOrASecondSignalEndsT
         // A reader that opens the FIFO and then reads nothing: the pipe fills up.
         const int reader = ::open(In("fifo").c_str(), O_RDONLY);
         ASSERT_GE(reader, 0);
+        ASSERT_TRUE(program->WaitUntilCatching(SIGTERM, 30s)) << Err();
         std::this_thread::sleep_for(500ms);
         ASSERT_FALSE(program->WaitForExit(0ms)) << Err();
         const auto signalled = Clock::now();

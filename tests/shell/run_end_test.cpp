@@ -92,6 +92,7 @@ TEST_F(RunEndTest, AnEndingSignalMidRunEndsItNormallyWithTheEndTextAndTheFile) {
         ::unlink(In("out.png").c_str());
         auto program =
             Start({"--headless", "--keys", ManyKeys(), "Quotes:Off", "--png", In("out.png")});
+        ASSERT_TRUE(program->WaitUntilCatching(signal_number, 30s)) << Err();
         std::this_thread::sleep_for(300ms);
         ASSERT_FALSE(program->WaitForExit(0ms)) << "the run ended before the signal: " << Err();
         program->Signal(signal_number);
@@ -109,6 +110,7 @@ TEST_F(RunEndTest, AnEndingSignalEndsTheWaitForAFifoReaderAtOnce) {
         SCOPED_TRACE(strsignal(signal_number));
         auto program = Start({"--headless", "--frames", "2", "Quotes:Off", "--png", In("fifo")});
         // The run itself takes milliseconds; then it waits for a reader that never comes.
+        ASSERT_TRUE(program->WaitUntilCatching(signal_number, 30s)) << Err();
         std::this_thread::sleep_for(500ms);
         ASSERT_FALSE(program->WaitForExit(0ms)) << "it did not wait: " << Err();
         const auto signalled = Clock::now();
