@@ -14,7 +14,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps 
   xscreensaver xscreensaver-data x11-utils desktop-file-utils appstream libxml2-utils dbus
   lintian mandoc groff-base file util-linux passwd dpkg-dev
   gifsicle python3-pil
-  "${web_packages[@]}" nodejs npm chromium firefox-esr)
+  "${web_packages[@]}" nodejs npm chromium firefox-esr
+  ffmpeg webp)  # the page's recordings read back by ffprobe/ffmpeg and webpinfo
 windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
                   googletest nsis zip)
 

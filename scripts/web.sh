@@ -61,13 +61,14 @@ page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
       -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=0)
 em++ "${flags[@]}" "${page[@]}" "${objects[@]}" "$out/obj/src_main_web.cpp.o" \
   -o "$out/site/chromaswirler.js"
-cp src/platform/web/index.html src/platform/web/manifest.webmanifest "$out/site/"
+cp src/platform/web/index.html src/platform/web/recorder.js src/platform/web/manifest.webmanifest \
+  "$out/site/"
 # The installed page's icons are the program's own.
 for size in 48 128 256; do
   cp "data/icons/hicolor/${size}x${size}/apps/chromaswirler.png" "$out/site/icon-$size.png"
 done
 # The service worker's cache is named by the build: a digest of every file it keeps.
-build=$(cat "$out"/site/{index.html,chromaswirler.js,chromaswirler.wasm,manifest.webmanifest} |
+build=$(cat "$out"/site/{index.html,chromaswirler.js,chromaswirler.wasm,recorder.js,manifest.webmanifest} |
         sha256sum | cut -c1-16)
 sed "s/@BUILD@/$build/" src/platform/web/service-worker.js >"$out/site/service-worker.js"
 echo "built $out/site ($(du -cb "$out"/site/* | tail -1 | cut -f1) bytes)"

@@ -27,7 +27,11 @@ EM_JS(void, chromaswirler_draw, (const void* pixels, int width, int height), {
     }
     var context = canvas.getContext("2d", {alpha: false});
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    context.putImageData(new ImageData(bytes, width, height), 0, 0);
+    var image = new ImageData(bytes, width, height);
+    context.putImageData(image, 0, 0);
+    // The page's recorder takes the picture as drawn (a view of the module's memory, to be
+    // copied before this returns).
+    if (Module["onPictureDrawn"]) Module["onPictureDrawn"](image);
     Module["picturesDrawn"] = (Module["picturesDrawn"] || 0) + 1;
     if (width === 320 && !Module["firstGraphicsAt"]) Module["firstGraphicsAt"] = performance.now();
 });
