@@ -253,3 +253,28 @@ test('a second press of Shift+PrintScreen stops what the first started', async (
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// A browser without the encoder of the form: the key gives one line that says so, and the
+// program runs on.
+for (const [form, remove, line] of [
+  ['webp', () => { delete OffscreenCanvas.prototype.convertToBlob; },
+   'This browser cannot record WebP: it has no OffscreenCanvas.convertToBlob.'],
+  ['mp4', () => { delete window.VideoEncoder; },
+   'This browser cannot record MP4: it has no WebCodecs VideoEncoder.'],
+]) {
+  test(`a browser that cannot record ${form} says so in one line`, async () => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(remove);
+    await page.goto(`${origin}/?record=${form}&seed=3`);
+    await page.waitForFunction(() => window.Module && Module.pageReady && Module.picturesDrawn > 0 &&
+                                     window.ChromaswirlerRecorder, {timeout: 20000});
+    await pressRecordKey(page);
+    const status = await page.$eval('#record-status', (e) => [e.hidden, e.textContent]);
+    assert.deepEqual(status, [false, line]);
+    assert.equal(await page.evaluate(() => recorder.active()), false);
+    const drawn = await page.evaluate(() => Module.picturesDrawn);
+    await sleep(300);
+    assert.ok(await page.evaluate(() => Module.picturesDrawn) > drawn, 'the program stopped');
+    await page.close();
+  });
+}
