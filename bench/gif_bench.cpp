@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "export/gif_recorder.h"
+#include "export/encoder_thread.h"
 #include "export/gif_writer.h"
 #include "mirror/mirror_window.h"
 #include "mirror/source_field.h"
@@ -116,7 +116,8 @@ BENCHMARK_CAPTURE(BM_EncodeGifFrame, pattern17_mirror2_high_tricolor_640x480,
 // alone, with the encoder given time to catch up between frames.
 void BM_HandFrameToRecorder(benchmark::State& state) {
     const std::vector<ShownFrame> frames = DisplayFrames({17, 2, "High", "Tricolor"}, 8);
-    cs::GifRecorder recorder([](const std::uint8_t*, std::size_t) { return true; }, {});
+    cs::EncoderThread recorder(
+        cs::MakeGifEncoder([](const std::uint8_t*, std::size_t) { return true; }, {}), {});
     std::uint64_t clock = 0;
     std::size_t f = 0;
     for (auto _ : state) {
@@ -135,14 +136,15 @@ BENCHMARK(BM_HandFrameToRecorder)->UseManualTime()->Unit(benchmark::kMicrosecond
 // dropped, and the display still pays no more than for one frame.
 void BM_HandFrameToRecorderBehindASlowDisk(benchmark::State& state) {
     const std::vector<ShownFrame> frames = DisplayFrames({17, 2, "High", "Tricolor"}, 8);
-    cs::GifRecorderOptions options;
+    cs::EncoderThreadOptions options;
     options.wait_when_behind = false;
-    cs::GifRecorder recorder(
-        [](const std::uint8_t*, std::size_t) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            return true;
-        },
-        options);
+    cs::EncoderThread recorder(cs::MakeGifEncoder(
+                                   [](const std::uint8_t*, std::size_t) {
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                       return true;
+                                   },
+                                   cs::GifShape::Exact()),
+                               options);
     std::uint64_t clock = 0;
     std::size_t f = 0;
     for (auto _ : state) {
@@ -168,7 +170,7 @@ void BM_HeadlessRun600Frames(benchmark::State& state, bool record) {
         cs::ResetSharedState();
         cs::RunRequest request;
         request.options = {"Pattern:35", "Mirror:2", "Quotes:Off"};
-        if (record) request.gif_path = path;
+        if (record) request.recordings.push_back({path, {}});
         std::ostringstream out;
         std::ostringstream err;
         cs::RunProgram(request, out, err);

@@ -3,7 +3,10 @@
 # Usage: scripts/deps.sh run|test|web|windows (test includes what the Windows build needs)
 set -euo pipefail
 
+# libwebp and libavcodec are for --webp and --mp4 (a build without them says so and exits 2);
+# cgif codes the GIF recordings (giflib where it is missing).
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
+  libwebp-dev libavcodec-dev libavformat-dev libswscale-dev libcgif-dev
   console-setup-linux)
 # The page in the browser: emscripten and a native g++ with zlib for the font; its tests run
 # the WebAssembly under node and the page in a headless Chromium and Firefox ESR driven by
@@ -13,9 +16,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps 
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data x11-utils desktop-file-utils appstream libxml2-utils dbus
   lintian mandoc groff-base file util-linux passwd dpkg-dev
-  gifsicle python3-pil
-  "${web_packages[@]}" nodejs npm chromium firefox-esr
-  ffmpeg webp)  # the page's recordings read back by ffprobe/ffmpeg and webpinfo
+  gifsicle python3-pil webp ffmpeg
+  "${web_packages[@]}" nodejs npm chromium firefox-esr)
 windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
                   googletest nsis zip)
 

@@ -90,6 +90,20 @@ if [[ ! -f $prefix/lib/libgif.a ]]; then
   cp "$src/gif_lib.h" "$prefix/include/"
 fi
 
+if [[ ! -f $prefix/lib/libwebpmux.a ]]; then
+  echo "== libwebp (Debian's source, cross-built)"
+  src=$(debian_source libwebp libwebp)
+  rm -rf "$deps/build-libwebp"
+  # The library alone, without its threads (which would import the pthreads DLL): a recording
+  # encodes on a thread of its own anyway.
+  cross_cmake -S "$src" -B "$deps/build-libwebp" -DBUILD_SHARED_LIBS=OFF -DWEBP_USE_THREAD=OFF \
+    -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+    -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+    -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF \
+    -DWEBP_BUILD_LIBWEBPMUX=ON
+  cmake --build "$deps/build-libwebp" -j"$jobs" --target install >/dev/null
+fi
+
 if [[ $mode != build && ! -f $prefix/lib/libgtest.a ]]; then
   echo "== GoogleTest (/usr/src/googletest, cross-built)"
   rm -rf "$deps/build-gtest"
@@ -106,6 +120,7 @@ cross_cmake -S . -B "$out" -DCHROMASWIRLER_WERROR=ON -DCHROMASWIRLER_BENCHMARKS=
   -DCHROMASWIRLER_TESTS=$tests -DZLIB_LIBRARY="$zlib" -DZLIB_INCLUDE_DIR=/usr/$host/include \
   -DPNG_PNG_INCLUDE_DIR="$prefix/include" -DPNG_LIBRARY="$prefix/lib/libpng.a" \
   -DGIF_INCLUDE_DIR="$prefix/include" -DGIF_LIBRARY="$prefix/lib/libgif.a" \
+  -DCHROMASWIRLER_WEBP_PREFIX="$prefix" \
   -DGTest_DIR="$prefix/lib/cmake/GTest"
 cmake --build "$out" -j"$jobs"
 
@@ -136,6 +151,7 @@ if [[ $mode == release ]]; then
   # The licences of what is in the programs: the font, and the libraries linked in.
   cp docs/FONT-LICENSE "$release/licences/font.txt"
   cp "$(debian_source libpng1.6 libpng1.6)/LICENSE" "$release/licences/libpng.txt"
+  cp "$(debian_source libwebp libwebp)/COPYING" "$release/licences/libwebp.txt"
   cp /usr/share/doc/libz-mingw-w64/copyright "$release/licences/zlib.txt"
   cp /usr/share/doc/mingw-w64-common/copyright "$release/licences/mingw-w64-runtime.txt"
   if grep -q '^GIF_LIBRARY' "$out/CMakeCache.txt" 2>/dev/null; then

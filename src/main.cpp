@@ -205,13 +205,24 @@ int main(int argc, char** argv) {
     cs::RunRequest request;
     request.options = command_line->options;
     request.png_path = command_line->png;
-    request.gif_path = command_line->gif;
-    if (command_line->gif_scale) {
-        request.gif.shape = cs::GifShape::FourThree(static_cast<int>(*command_line->gif_scale));
-    }
-    // Headless, the recording waits for its encoder, so that the file is the same on every
+    // Headless, a recording waits for its encoder, so that the file is the same on every
     // run; a window keeps its pace.
-    request.gif.wait_when_behind = command_line->headless;
+    cs::RecordingOptions recording;
+    recording.keep_pace = !command_line->headless;
+    recording.fps = options.fps;
+    recording.video_scale = static_cast<int>(command_line->video_scale);
+    request.key_recording = recording;
+    request.key_recording.format = command_line->record_format;
+    if (command_line->gif_scale) {
+        recording.gif_shape = cs::GifShape::FourThree(static_cast<int>(*command_line->gif_scale));
+    }
+    for (const auto& [path, format] : {std::pair{command_line->gif, cs::RecordingFormat::Gif},
+                                       std::pair{command_line->webp, cs::RecordingFormat::WebP},
+                                       std::pair{command_line->mp4, cs::RecordingFormat::Mp4}}) {
+        if (!path) continue;
+        recording.format = format;
+        request.recordings.push_back({*path, recording});
+    }
     request.snapshot_keys = !command_line->headless;
     int exit_code = 0;
     try {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/png_encoding.h"
+#include "export/png_uncompressed.h"
 #include "platform/services.h"
 #include "platform/web/page_address.h"
 #include "platform/web/web_machine.h"

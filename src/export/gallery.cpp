@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/settings.h"
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "pattern/pattern_formulas.h"
 #include "platform/machine.h"
 #include "platform/termination.h"

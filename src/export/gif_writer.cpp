@@ -26,7 +26,7 @@ constexpr std::array<std::uint8_t, 3> kLoopForever = {1, 0, 0};
 
 }  // namespace
 
-GifWriter::GifWriter(GifByteSink sink, GifShape shape) : sink_(std::move(sink)), shape_(shape) {
+GifWriter::GifWriter(ByteSink sink, GifShape shape) : sink_(std::move(sink)), shape_(shape) {
     BuildPixelMaps();
 }
 
@@ -151,7 +151,7 @@ bool GifWriter::Finish() {
 }
 
 #else
-GifWriter::GifWriter(GifByteSink sink, GifShape shape) : sink_(std::move(sink)), shape_(shape) {}
+GifWriter::GifWriter(ByteSink sink, GifShape shape) : sink_(std::move(sink)), shape_(shape) {}
 GifWriter::~GifWriter() = default;
 bool GifWriter::Begin() {
     failed_ = true;
@@ -165,5 +165,46 @@ bool GifWriter::Finish() {
     return false;
 }
 #endif
+
+namespace {
+
+// A delay too long for one frame is split into pieces of this length and a rest that is
+// never shorter than the shortest delay browsers honour.
+constexpr std::uint64_t kSplitPiece = 60000;
+
+class GifEncoder final : public FrameEncoder {
+  public:
+    GifEncoder(ByteSink sink, GifShape shape) : writer_(std::move(sink), shape) {}
+
+    TimeLine Time() const override { return kGifTimeLine; }
+    bool Begin() override { return writer_.Begin(); }
+    bool AddFrame(const std::uint8_t* indices, const platform::Registers& registers,
+                  std::uint64_t from, std::uint64_t to) override {
+        std::uint64_t left = to > from ? to - from : 0;
+        while (left > kLongestGifDelay) {
+            if (!writer_.AddFrame(indices, registers, static_cast<unsigned>(kSplitPiece))) {
+                return false;
+            }
+            left -= kSplitPiece;
+            ++written_;
+        }
+        if (!writer_.AddFrame(indices, registers, static_cast<unsigned>(left))) return false;
+        ++written_;
+        return true;
+    }
+    bool Finish() override { return writer_.Finish(); }
+    std::string Error() const override { return writer_.Error(); }
+    unsigned long FramesWritten() const override { return written_; }
+
+  private:
+    GifWriter writer_;
+    unsigned long written_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameEncoder> MakeGifEncoder(ByteSink sink, GifShape shape) {
+    return std::make_unique<GifEncoder>(std::move(sink), shape);
+}
 
 }  // namespace cs

@@ -9,20 +9,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/screen_size.h"
+#include "export/frame_encoder.h"
 #include "platform/picture.h"
 
 struct GifFileType;
 struct ColorMapObject;
 
 namespace cs {
-
-// Where the encoded bytes go, in order. Returns false when they could not be written (a full
-// disk); the writer then stops and reports the failure.
-using GifByteSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
 
 // The picture size of a recording. The exact form is the Screen itself; the 4:3 forms repeat
 // pixels (nearest neighbour) so that the picture has the shape it has on a monitor, since no
@@ -42,7 +40,7 @@ inline constexpr unsigned kLongestGifDelay = 65535;
 
 class GifWriter {
   public:
-    GifWriter(GifByteSink sink, GifShape shape);
+    GifWriter(ByteSink sink, GifShape shape);
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
@@ -67,7 +65,7 @@ class GifWriter {
     // The source row and column of each row and column of the recorded picture.
     void BuildPixelMaps();
 
-    GifByteSink sink_;
+    ByteSink sink_;
     GifShape shape_;
     GifFileType* gif_ = nullptr;
     ColorMapObject* colours_ = nullptr;
@@ -77,5 +75,9 @@ class GifWriter {
     bool failed_ = false;
     std::string error_;
 };
+
+// The GIF as a recording's format: delays in hundredths, and a frame that lasts longer than
+// one delay can carry split into repeats of it.
+std::unique_ptr<FrameEncoder> MakeGifEncoder(ByteSink sink, GifShape shape);
 
 }  // namespace cs

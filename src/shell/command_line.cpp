@@ -5,7 +5,10 @@
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <tuple>
 
+#include "export/mp4_encoder.h"
+#include "export/webp_encoder.h"
 #include "platform/key_script.h"
 #include "platform/window_id.h"
 #include "shell/options.h"
@@ -147,6 +150,28 @@ constexpr std::array kFlags = {
              return true;
          },
          false, Needs("--gif")},
+    Flag{"--webp", "FILE",
+         "record every frame as a lossless animated WebP (the exact\n"
+         "colours, every frame kept; about a fifth of the GIF)",
+         [](CommandLine& cl, const std::string& v) { cl.webp = v; return !v.empty(); },
+         false, Excludes("--gallery")},
+    Flag{"--mp4", "FILE",
+         "record the display as H.264 video (640 x 400 shown at 4:3;\n"
+         "close to the colours, not exact)",
+         [](CommandLine& cl, const std::string& v) { cl.mp4 = v; return !v.empty(); },
+         false, Excludes("--gallery")},
+    Flag{"--video-scale", "N", "repeat the video's pixels N times (2 to 4, default 2)",
+         [](CommandLine& cl, const std::string& v) {
+             return ParseWhole(v, cl.video_scale, 4u) && cl.video_scale >= 2;
+         },
+         false, Needs("--mp4")},
+    Flag{"--record-format", "F",
+         "the recording key's format: gif (default), webp or mp4",
+         [](CommandLine& cl, const std::string& v) {
+             const auto format = RecordingFormatNamed(v);
+             if (format) cl.record_format = *format;
+             return format.has_value();
+         }},
     Flag{"--gallery", "FILE", "write a contact sheet of all 69 patterns and exit",
          [](CommandLine& cl, const std::string& v) {
              if (v.empty()) return false;
@@ -360,6 +385,21 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         if (!company.excludes.empty() && given(company.excludes)) {
             error = "chromaswirler: " + std::string(flag.name) + " cannot be used with " +
                     std::string(company.excludes);
+            return std::nullopt;
+        }
+    }
+    // A recording this build cannot make is refused before anything runs.
+    const auto lacks = [](RecordingFormat format) {
+        return (format == RecordingFormat::WebP && !WebPAvailable()) ||
+               (format == RecordingFormat::Mp4 && !Mp4Available());
+    };
+    for (const auto& [asked, format, flag] :
+         {std::tuple{cl.webp.has_value(), RecordingFormat::WebP, "--webp"},
+          std::tuple{cl.mp4.has_value(), RecordingFormat::Mp4, "--mp4"},
+          std::tuple{given("--record-format"), cl.record_format, "--record-format"}}) {
+        if (asked && lacks(format)) {
+            error = std::string("chromaswirler: ") + flag + ": this build has no " +
+                    (format == RecordingFormat::Mp4 ? "video" : "WebP");
             return std::nullopt;
         }
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/recording_format.h"
 #include "platform/machine.h"
 
 namespace cs {
@@ -31,6 +32,11 @@ struct CommandLine {
     std::optional<std::string> gif;
     // The GIF in the 4:3 shape, 320 N x 240 N; without it the exact 320 x 200.
     std::optional<unsigned> gif_scale;
+    std::optional<std::string> webp;
+    std::optional<std::string> mp4;
+    unsigned video_scale = 2;
+    // What the recording key records.
+    RecordingFormat record_format = RecordingFormat::Gif;
     std::optional<std::string> gallery;
     std::string renderer;
     platform::TimeOfDay start_time{};  // of the headless virtual clock

@@ -1,11 +1,13 @@
 #include "shell/program_run.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
-#include "export/gif_recording.h"
-#include "export/png_writer.h"
+#include "export/file_recording.h"
+#include "export/png_compressed.h"
 #include "export/safe_file.h"
 #include "mirror/display_cycle.h"
 #include "palette/palette_types.h"
@@ -63,12 +65,12 @@ void MainLoop() {
 class RunEnding {
   public:
     RunEnding(const RunRequest& request, std::ostream& out, std::ostream& err)
-        : request_(request), out_(out), err_(err), snapshots_(err) {}
+        : request_(request), out_(out), err_(err), snapshots_(err, request.key_recording) {}
     ~RunEnding() {
         // However the run is left (a display that cannot be opened throws out of it), the
         // machine keeps no pointer to what goes here.
         platform::SetSnapshotHandler({});
-        platform::RemoveFrameObserver(&gif_);
+        for (const auto& recording : recordings_) platform::RemoveFrameObserver(recording.get());
     }
     RunEnding(const RunEnding&) = delete;
     RunEnding& operator=(const RunEnding&) = delete;
@@ -80,14 +82,18 @@ class RunEnding {
             err_ << "chromaswirler: " << png_.Error() << '\n';
             return false;
         }
-        if (request_.gif_path) {
-            if (!gif_.Open(*request_.gif_path, request_.gif)) {
-                err_ << "chromaswirler: " << gif_.Error() << '\n';
+        for (const RunRequest::Recording& asked : request_.recordings) {
+            auto recording = std::make_unique<FileRecording>();
+            if (!recording->Open(asked.path, asked.options)) {
+                err_ << "chromaswirler: " << recording->Error() << '\n';
                 png_.Discard();
+                // The recordings opened before give up their temporaries.
+                recordings_.clear();
                 return false;
             }
-            platform::AddFrameObserver(&gif_);
+            recordings_.push_back(std::move(recording));
         }
+        for (const auto& recording : recordings_) platform::AddFrameObserver(recording.get());
         return true;
     }
 
@@ -106,9 +112,9 @@ class RunEnding {
         picture_ = platform::CaptureShownPicture();
         platform::SetSnapshotHandler({});
         snapshots_recorded_ = snapshots_.StopRecording();
-        if (request_.gif_path) {
-            platform::RemoveFrameObserver(&gif_);
-            gif_.Finish();
+        for (const auto& recording : recordings_) {
+            platform::RemoveFrameObserver(recording.get());
+            recording->Finish();
         }
     }
 
@@ -123,8 +129,10 @@ class RunEnding {
         if (request_.png_path && !WriteIndexedPng(png_, *picture_)) {
             failures += "chromaswirler: " + png_.Error() + '\n';
         }
-        if (request_.gif_path && !gif_.Error().empty()) {
-            failures += "chromaswirler: " + gif_.Error() + '\n';
+        for (const auto& recording : recordings_) {
+            if (!recording->Error().empty()) {
+                failures += "chromaswirler: " + recording->Error() + '\n';
+            }
         }
         // A failed write of the end text (stdout closed, or a pipe nobody reads) is no
         // failure of the run.
@@ -142,7 +150,7 @@ class RunEnding {
     std::ostream& out_;
     std::ostream& err_;
     SafeFile png_;
-    GifRecording gif_;
+    std::vector<std::unique_ptr<FileRecording>> recordings_;
     Snapshots snapshots_;
     bool snapshots_recorded_ = true;
     std::optional<platform::ShownPicture> picture_;

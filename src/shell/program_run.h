@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "export/gif_recorder.h"
+#include "export/file_recording.h"
 
 namespace cs {
 
@@ -15,9 +15,15 @@ struct RunRequest {
     std::vector<std::string> options;
     // Where to write the last picture the display showed, if anywhere.
     std::optional<std::string> png_path;
-    // Where to record every frame the display shows as an animated GIF, if anywhere.
-    std::optional<std::string> gif_path;
-    GifRecorderOptions gif;
+    // Where to record every frame the display shows, and in what form (--gif, --webp,
+    // --mp4; any of them at once).
+    struct Recording {
+        std::string path;
+        RecordingOptions options;
+    };
+    std::vector<Recording> recordings;
+    // What the recording key of a window records (its format; it always keeps the pace).
+    RecordingOptions key_recording;
     // A window: its screenshot keys save pictures and recordings.
     bool snapshot_keys = false;
     // Only the configuration screen, until the space bar leaves it or the run is ended; no
@@ -28,11 +34,11 @@ struct RunRequest {
 
 // Runs the program on the installed machine. Writes the end-of-run text to `out` and the
 // messages of wrong options (and export failures) to `err`. Returns the exit code: 0 for a
-// normal end, 2 for wrong options, 1 if the picture or the recording could not be written. The
-// PNG and GIF files are created (into their temporaries) right after the options were read,
-// before any graphics: a file that cannot be written ends the run there with its line and exit
-// code 1. At the end the files are completed first, then the end text; a failed write of the
-// end text is no failure.
+// normal end, 2 for wrong options, 1 if the picture or a recording could not be written. The
+// PNG and the recordings' files are created (into their temporaries) right after the options
+// were read, before any graphics: a file that cannot be written ends the run there with its
+// line and exit code 1. At the end the files are completed first, then the end text; a failed
+// write of the end text is no failure.
 // While the run goes on, the emergency end (platform/termination.h) pays the same: a display
 // lost for good still gets the file and the end text. A machine that finds no display at the
 // move into graphics throws platform::DisplayUnavailable out of it, the file given up.

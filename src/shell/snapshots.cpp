@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <string>
 
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "platform/services.h"
 
 #if CHROMASWIRLER_STARTS_PROGRAMS
@@ -142,10 +142,10 @@ void Snapshots::StartOrStopRecording() {
         return;
     }
     if (folder_.empty()) folder_ = PicturesFolder();
-    auto recording = std::make_unique<GifRecording>();
-    GifRecorderOptions options;
-    options.wait_when_behind = false;  // only a window has the keys: it keeps its pace
-    if (!recording->Open(FreeSnapshotName(folder_, std::time(nullptr), "gif"), options)) {
+    auto recording = std::make_unique<FileRecording>();
+    const std::string extension(RecordingFormatName(recording_options_.format));
+    if (!recording->Open(FreeSnapshotName(folder_, std::time(nullptr), extension),
+                         recording_options_)) {
         err_ << "chromaswirler: " << recording->Error() << '\n';
         err_.flush();
         return;

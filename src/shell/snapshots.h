@@ -1,6 +1,7 @@
 // The screenshot keys of a window: PrintScreen saves the picture on the screen as an indexed
-// PNG (as --png writes it), Shift+PrintScreen starts and stops a GIF recording; both go to
-// the user's pictures folder under a name of their own that never replaces a file.
+// PNG (as --png writes it), Shift+PrintScreen starts and stops a recording in the format that
+// --record-format names (a GIF unless it says otherwise); both go to the user's pictures
+// folder under a name of their own that never replaces a file.
 #pragma once
 
 #include <ctime>
@@ -8,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "export/gif_recording.h"
+#include "export/file_recording.h"
 
 namespace cs {
 
@@ -24,7 +25,12 @@ std::string FreeSnapshotName(const std::string& folder, std::time_t when,
 class Snapshots {
   public:
     // Says on `err` where each picture and recording went (or why it could not be written).
-    explicit Snapshots(std::ostream& err) : err_(err) {}
+    // A recording is made with `recording`'s format and size; it always keeps the display's
+    // pace.
+    explicit Snapshots(std::ostream& err, const RecordingOptions& recording = {})
+        : err_(err), recording_options_(recording) {
+        recording_options_.keep_pace = true;
+    }
     ~Snapshots();
     Snapshots(const Snapshots&) = delete;
     Snapshots& operator=(const Snapshots&) = delete;
@@ -37,7 +43,8 @@ class Snapshots {
   private:
     std::ostream& err_;
     std::string folder_;
-    std::unique_ptr<GifRecording> recording_;
+    RecordingOptions recording_options_;
+    std::unique_ptr<FileRecording> recording_;
 };
 
 }  // namespace cs

@@ -7,7 +7,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 
 namespace cs::e2e {
 

@@ -16,7 +16,7 @@
 
 #include "e2e/window_pictures.h"
 #include "e2e/x_session.h"
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "platform/presentation.h"
 
 namespace cs::e2e {

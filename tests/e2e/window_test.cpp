@@ -20,7 +20,10 @@
 #include "e2e/window_pictures.h"
 #include "e2e/x_session.h"
 #include "export/gif_decode.h"
-#include "export/png_writer.h"
+#include "export/mp4_encoder.h"
+#include "export/png_compressed.h"
+#include "export/webp_encoder.h"
+#include "run_command.h"
 
 namespace cs::e2e {
 namespace {
@@ -503,6 +506,65 @@ TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForThe
     EXPECT_EQ(run->Out(), kBanner);
     for (const std::string& path : saved) std::remove(path.c_str());
     std::remove(recorded[0].c_str());
+}
+
+// --record-format gives the recording key its format: the file has the format's extension
+// and reads back in an independent decoder with about the second it was recording. (One
+// program a test: the virtual screen's window lookup is made for one.)
+class RecordingKeyTest : public WindowTest {
+  protected:
+    // `reader` reads the file back; what it prints must match `expected`, whose group is
+    // the file's length in `unit`s of a second.
+    void RecordASecond(const std::string& format, const std::string& reader,
+                       const std::string& expected, double unit) {
+        const std::string home = TemporaryPath("record_home");
+        ASSERT_TRUE(::mkdir(home.c_str(), 0755) == 0 || errno == EEXIST);
+        std::optional<ProgramRun> run;
+        // No user-dirs.dirs: the pictures folder is the home folder.
+        ASSERT_NO_FATAL_FAILURE(
+            StartProgram(run, {"--seed", "7", "Mirror:9", kPattern, "--record-format", format},
+                         {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}}));
+        ASSERT_TRUE(run->Press("shift+Print"));
+        const std::vector<std::string> started =
+            WaitForLines(*run, "chromaswirler: recording to ", 1);
+        ASSERT_EQ(started.size(), 1u) << run->Err();
+        std::this_thread::sleep_for(1000ms);
+        ASSERT_TRUE(run->Press("shift+Print"));
+        const std::vector<std::string> recorded =
+            WaitForLines(*run, "chromaswirler: recording saved as ", 1);
+        ASSERT_EQ(recorded.size(), 1u) << run->Err();
+        EXPECT_EQ(recorded[0], started[0]);
+        EXPECT_TRUE(std::regex_match(
+            recorded[0], std::regex(".*/chromaswirler-[0-9]{8}-[0-9]{6}(-[0-9]+)?\\." + format)))
+            << recorded[0];
+        const auto read = cs::testing::RunCommand(reader + recorded[0]);
+        EXPECT_EQ(read.exit_code, 0) << read.err;
+        std::smatch length;
+        ASSERT_TRUE(std::regex_match(read.out, length, std::regex(expected))) << read.out;
+        // About the second between the presses, whatever the machine's load.
+        const double seconds = std::stod(length[1].str()) * unit;
+        EXPECT_GE(seconds, 0.5);
+        EXPECT_LT(seconds, 10.0);
+        run->Press("space");
+        const auto status = run->Process().WaitForExit(5000ms);
+        ASSERT_TRUE(status) << "the space bar did not end the run";
+        EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+        std::remove(recorded[0].c_str());
+    }
+};
+
+TEST_F(RecordingKeyTest, WebP) {
+    if (!WebPAvailable()) GTEST_SKIP() << "this build records no WebP";
+    RecordASecond("webp",
+                  std::string("/usr/bin/python3 ") + CHROMASWIRLER_SOURCE_DIR +
+                      "/tests/export/pil_recording_check.py frames ",
+                  R"(frames [0-9]+ loop 0\nlength ([0-9]+)\n)", 0.001);
+}
+
+TEST_F(RecordingKeyTest, Mp4) {
+    if (!Mp4Available()) GTEST_SKIP() << "this build has no video";
+    RecordASecond("mp4", "ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 ",
+                  R"(([0-9.]+)\n)", 1.0);
 }
 
 // Without any display: wrong options are reported exactly as with one (they are read before

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "export/gif_decode.h"
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "folder_names.h"
 #include "run_command.h"
 

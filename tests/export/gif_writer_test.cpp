@@ -8,8 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "export/cgif_encoder.h"
+#include "export/encoder_thread.h"
 #include "export/gif_decode.h"
-#include "export/gif_recorder.h"
 
 namespace cs {
 namespace {
@@ -40,7 +41,7 @@ platform::Registers TestRegisters(int seed) {
     return registers;
 }
 
-GifByteSink IntoString(std::string& bytes) {
+ByteSink IntoString(std::string& bytes) {
     return [&bytes](const std::uint8_t* data, std::size_t count) {
         bytes.append(reinterpret_cast<const char*>(data), count);
         return true;
@@ -142,9 +143,9 @@ TEST(GifWriterTest, AFailedWriteStopsTheWriterAndSaysSo) {
     EXPECT_LE(bytes.size(), 1000u);
 }
 
-TEST(GifRecorderTest, RecordsTheShownFramesWithTheirTimingAndNothingMore) {
+TEST(GifEncoderThreadTest, RecordsTheShownFramesWithTheirTimingAndNothingMore) {
     std::string bytes;
-    GifRecorder recorder(IntoString(bytes), {});
+    EncoderThread recorder(MakeGifEncoder(IntoString(bytes), GifShape::Exact()), {});
     // 30 a second: 0, 3.33, 6.67 -> 0, 3, 7; the end after the third frame's 3.33 -> 10.
     for (int f = 0; f < 3; ++f) {
         recorder.FrameShown(TestPicture(f).data(), TestRegisters(f),
@@ -166,9 +167,9 @@ TEST(GifRecorderTest, RecordsTheShownFramesWithTheirTimingAndNothingMore) {
     EXPECT_EQ(recorder.FramesWritten(), 3u);
 }
 
-TEST(GifRecorderTest, AFrameThatFollowsAtOnceTakesThePlaceOfTheOneBefore) {
+TEST(GifEncoderThreadTest, AFrameThatFollowsAtOnceTakesThePlaceOfTheOneBefore) {
     std::string bytes;
-    GifRecorder recorder(IntoString(bytes), {});
+    EncoderThread recorder(MakeGifEncoder(IntoString(bytes), GifShape::Exact()), {});
     // The pacer shows the second frame right after the first: the first was never seen.
     recorder.FrameShown(TestPicture(0).data(), TestRegisters(0), 0);
     recorder.FrameShown(TestPicture(1).data(), TestRegisters(1), 2000);
@@ -185,9 +186,9 @@ TEST(GifRecorderTest, AFrameThatFollowsAtOnceTakesThePlaceOfTheOneBefore) {
     EXPECT_EQ(gif.frames[1].delay, 3);
 }
 
-TEST(GifRecorderTest, AFrameLongerThanOneDelayIsRepeated) {
+TEST(GifEncoderThreadTest, AFrameLongerThanOneDelayIsRepeated) {
     std::string bytes;
-    GifRecorder recorder(IntoString(bytes), {});
+    EncoderThread recorder(MakeGifEncoder(IntoString(bytes), GifShape::Exact()), {});
     // Ten minutes and five seconds, then 2 hundredths: 60,500 hundredths.
     recorder.FrameShown(TestPicture(0).data(), TestRegisters(0), 0);
     recorder.FrameShown(TestPicture(1).data(), TestRegisters(1), 605000000);
@@ -198,7 +199,7 @@ TEST(GifRecorderTest, AFrameLongerThanOneDelayIsRepeated) {
     EXPECT_EQ(gif.frames[0].delay, 60500);
     // 700 seconds: 70,000 hundredths, more than one frame can carry.
     bytes.clear();
-    GifRecorder longer(IntoString(bytes), {});
+    EncoderThread longer(MakeGifEncoder(IntoString(bytes), GifShape::Exact()), {});
     longer.FrameShown(TestPicture(0).data(), TestRegisters(0), 0);
     longer.FrameShown(TestPicture(1).data(), TestRegisters(1), 700000000);
     ASSERT_TRUE(longer.Finish(700000000));
@@ -218,19 +219,20 @@ TEST(GifRecorderTest, AFrameLongerThanOneDelayIsRepeated) {
     }
 }
 
-TEST(GifRecorderTest, BehindASlowDiskAWindowDropsFramesAndKeepsTheTime) {
+TEST(GifEncoderThreadTest, BehindASlowDiskAWindowDropsFramesAndKeepsTheTime) {
     std::string bytes;
-    GifRecorderOptions options;
+    EncoderThreadOptions options;
     options.wait_when_behind = false;
     options.queue_frames = 2;
     // Every block giflib hands over takes a millisecond: a frame takes a third of a second.
-    GifRecorder recorder(
-        [&bytes](const std::uint8_t* data, std::size_t count) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            bytes.append(reinterpret_cast<const char*>(data), count);
-            return true;
-        },
-        options);
+    EncoderThread recorder(MakeGifEncoder(
+                               [&bytes](const std::uint8_t* data, std::size_t count) {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                   bytes.append(reinterpret_cast<const char*>(data), count);
+                                   return true;
+                               },
+                               GifShape::Exact()),
+                           options);
     // 50 frames at 50 a second of the display's clock, handed over at once.
     for (int f = 0; f < 50; ++f) {
         recorder.FrameShown(TestPicture(f).data(), TestRegisters(f),
@@ -247,15 +249,16 @@ TEST(GifRecorderTest, BehindASlowDiskAWindowDropsFramesAndKeepsTheTime) {
     EXPECT_EQ(gif.frames.back().indices.size(), kScreenBytes);
 }
 
-TEST(GifRecorderTest, AFullDiskEndsTheRecordingWithItsReason) {
+TEST(GifEncoderThreadTest, AFullDiskEndsTheRecordingWithItsReason) {
     std::size_t written = 0;
-    GifRecorder recorder(
-        [&written](const std::uint8_t*, std::size_t count) {
-            if (written + count > 20000) return false;
-            written += count;
-            return true;
-        },
-        {});
+    EncoderThread recorder(MakeGifEncoder(
+                               [&written](const std::uint8_t*, std::size_t count) {
+                                   if (written + count > 20000) return false;
+                                   written += count;
+                                   return true;
+                               },
+                               GifShape::Exact()),
+                           {});
     for (int f = 0; f < 20; ++f) {
         recorder.FrameShown(TestPicture(f).data(), TestRegisters(f),
                             static_cast<std::uint64_t>(f) * 20000);
@@ -263,6 +266,79 @@ TEST(GifRecorderTest, AFullDiskEndsTheRecordingWithItsReason) {
     EXPECT_FALSE(recorder.Finish(400000));
     EXPECT_TRUE(recorder.Failed());
     EXPECT_FALSE(recorder.Error().empty());
+    EXPECT_LE(written, 20000u);
+}
+
+// The recordings' second coder: the same frames through cgif decode to the very pictures,
+// colour tables and delays of giflib's file, in both shapes, with a repeated frame and a
+// delay too long for one frame among them.
+TEST(CgifEncoderTest, DecodesToTheSameFramesAsGiflib) {
+    if (!CgifAvailable()) GTEST_SKIP() << "this build has no cgif";
+    struct Frame {
+        int picture;
+        int registers;
+        std::uint64_t from;
+        std::uint64_t to;
+    };
+    const std::vector<Frame> frames = {
+        {0, 0, 0, 3}, {1, 1, 3, 7}, {1, 1, 7, 9}, {1, 2, 9, 11}, {2, 2, 11, 70011}};
+    for (const GifShape shape : {GifShape::Exact(), GifShape::FourThree(2)}) {
+        SCOPED_TRACE(shape.width);
+        std::string from_giflib;
+        std::string from_cgif;
+        std::string error;
+        auto giflib = MakeGifEncoder(IntoString(from_giflib), shape);
+        auto cgif = MakeCgifEncoder(IntoString(from_cgif), shape, error);
+        ASSERT_TRUE(cgif) << error;
+        for (FrameEncoder* encoder : {giflib.get(), cgif.get()}) {
+            ASSERT_TRUE(encoder->Begin());
+            for (const Frame& f : frames) {
+                ASSERT_TRUE(encoder->AddFrame(TestPicture(f.picture).data(),
+                                              TestRegisters(f.registers), f.from, f.to));
+            }
+            ASSERT_TRUE(encoder->Finish());
+        }
+        EXPECT_EQ(cgif->FramesWritten(), giflib->FramesWritten());
+        const DecodedGif expected = DecodeGif(from_giflib);
+        const DecodedGif decoded = DecodeGif(from_cgif);
+        ASSERT_TRUE(expected.ok) << expected.error;
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.width, shape.width);
+        EXPECT_EQ(decoded.height, shape.height);
+        EXPECT_TRUE(decoded.loops_forever);
+        EXPECT_FALSE(decoded.has_global_colours);
+        // 70,000 hundredths are split into two frames: six in all.
+        ASSERT_EQ(decoded.frames.size(), 6u);
+        ASSERT_EQ(decoded.frames.size(), expected.frames.size());
+        for (std::size_t i = 0; i < decoded.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(decoded.frames[i].indices, expected.frames[i].indices);
+            EXPECT_EQ(decoded.frames[i].colours, expected.frames[i].colours);
+            EXPECT_EQ(decoded.frames[i].delay, expected.frames[i].delay);
+        }
+    }
+}
+
+// A full disk stops cgif's file too, with a reason.
+TEST(CgifEncoderTest, AFailedWriteEndsTheFileWithAReason) {
+    if (!CgifAvailable()) GTEST_SKIP() << "this build has no cgif";
+    std::size_t written = 0;
+    std::string error;
+    auto cgif = MakeCgifEncoder(
+        [&written](const std::uint8_t*, std::size_t count) {
+            if (written + count > 20000) return false;
+            written += count;
+            return true;
+        },
+        GifShape::Exact(), error);
+    ASSERT_TRUE(cgif) << error;
+    bool ok = cgif->Begin();
+    for (int f = 0; f < 10 && ok; ++f) {
+        ok = cgif->AddFrame(TestPicture(f).data(), TestRegisters(f), 2 * f, 2 * f + 2);
+    }
+    ok = ok && cgif->Finish();
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(cgif->Error().empty());
     EXPECT_LE(written, 20000u);
 }
 

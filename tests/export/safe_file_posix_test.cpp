@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "export/safe_file.h"
 #include "folder_names.h"
 #include "platform/termination.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "pattern/pattern_formulas.h"
 #include "run_command.h"
 #include "test_machine.h"

@@ -32,7 +32,7 @@ while IFS='|' read -r file include expected; do
     fi
 done <<'CASES'
 src/platform/sdl/sdl_keys.cpp|mirror/display_cycle.h|platform/sdl includes "mirror/display_cycle.h" of mirror, a layer above it
-src/platform/sdl/sdl_keys.cpp|export/png_writer.h|platform/sdl includes "export/png_writer.h" of export, a layer above it
+src/platform/sdl/sdl_keys.cpp|export/png_compressed.h|platform/sdl includes "export/png_compressed.h" of export, a layer above it
 src/platform/win32/win32_keys.cpp|video/surface.h|platform/win32 includes "video/surface.h" of video, a layer above it
 src/platform/sdl/sdl_keys.cpp|platform/win32/win32_keys.h|platform/sdl includes "platform/win32/win32_keys.h" of platform/win32, a layer above it or beside it
 src/platform/wayland/wayland_machine.cpp|shell/options.h|platform/wayland includes "shell/options.h" of shell, a layer above it

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "export/mp4_encoder.h"
+#include "export/webp_encoder.h"
 #include "shell/options.h"
 
 namespace cs {
@@ -101,6 +103,16 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
         {{"--gif="}, "chromaswirler: --gif: invalid value ''"},
         {{"--gallery", "b.png", "--gif", "a.gif"},
          "chromaswirler: --gif cannot be used with --gallery"},
+        {{"--video-scale", "2"}, "chromaswirler: --video-scale works only with --mp4"},
+        {{"--mp4", "a.mp4", "--video-scale", "1"},
+         "chromaswirler: --video-scale: invalid value '1'"},
+        {{"--mp4", "a.mp4", "--video-scale", "5"},
+         "chromaswirler: --video-scale: invalid value '5'"},
+        {{"--webp="}, "chromaswirler: --webp: invalid value ''"},
+        {{"--gallery", "b.png", "--mp4", "a.mp4"},
+         "chromaswirler: --mp4 cannot be used with --gallery"},
+        {{"--record-format", "png"}, "chromaswirler: --record-format: invalid value 'png'"},
+        {{"--record-format", "GIF"}, "chromaswirler: --record-format: invalid value 'GIF'"},
         // A bad value is shown short, and only as printable text.
         {{"--fps", std::string(100000, '9')},
          "chromaswirler: --fps: invalid value '" + std::string(60, '9') + "...' (100000 bytes)"},
@@ -133,6 +145,29 @@ TEST(CommandLineTest, FlagsAndKeywordOptionsInAnyOrder) {
     EXPECT_EQ(cl->start_time.seconds, 30);
     EXPECT_EQ(cl->frames, 4u);
     EXPECT_FALSE(cl->window);
+}
+
+TEST(CommandLineTest, RecordingsInEveryFormatAtOnce) {
+    std::string error;
+    const auto cl = ParseCommandLine({"--mp4=v.mp4", "--webp", "w.webp", "--gif", "g.gif",
+                                      "--video-scale", "4", "--record-format", "webp"},
+                                     error);
+    if (!WebPAvailable() || !Mp4Available()) {
+        // The one line of a build without one of them.
+        EXPECT_FALSE(cl);
+        EXPECT_NE(error.find(": this build has no "), std::string::npos) << error;
+        return;
+    }
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->mp4, "v.mp4");
+    EXPECT_EQ(cl->webp, "w.webp");
+    EXPECT_EQ(cl->gif, "g.gif");
+    EXPECT_EQ(cl->video_scale, 4u);
+    EXPECT_EQ(cl->record_format, RecordingFormat::WebP);
+    const auto plain = ParseCommandLine({}, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(plain->video_scale, 2u);
+    EXPECT_EQ(plain->record_format, RecordingFormat::Gif);
 }
 
 TEST(CommandLineTest, ScreensaverDaemonSwitchesWithOneOrTwoDashes) {

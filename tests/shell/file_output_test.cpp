@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "export/gif_decode.h"
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "export/safe_file_system.h"
 #include "folder_names.h"
 #include "run_command.h"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "run_command.h"
 #include "shell/quotations.h"
 #include "test_machine.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "folder_names.h"
 #include "run_command.h"
 #include "spawned_program.h"

@@ -45,4 +45,13 @@ if [[ $status -ne 0 || $count -ne ${#cases[@]} ]]; then
   echo "FAIL: the Windows build's pictures differ from the Linux build's ($count of ${#cases[@]} written)" >&2
   exit 1
 fi
-echo "same pictures: ${#cases[@]} runs, every PNG identical"
+# The lossless WebP recording of 100 frames, too: the same libwebp, cross-built from Debian's
+# source, gives the same file.
+clip=(--headless Quotes:Off --seed 3 --fps 25 --frames 100 Pattern:35 Mirror:2 Res:Low)
+"$linux" "${clip[@]}" --webp "$work/clip.linux.webp" >/dev/null
+wine "$windows" "${clip[@]}" --webp "$work/clip.windows.webp" >/dev/null
+if ! cmp -s "$work/clip.linux.webp" "$work/clip.windows.webp"; then
+  echo "FAIL: the Windows build's WebP recording differs from the Linux build's" >&2
+  exit 1
+fi
+echo "same pictures: ${#cases[@]} runs, every PNG identical; the WebP recording identical"

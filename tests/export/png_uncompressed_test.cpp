@@ -1,4 +1,4 @@
-#include "export/png_encoding.h"
+#include "export/png_uncompressed.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 #include "run_command.h"
 
 namespace cs {
@@ -27,7 +27,7 @@ TEST(PngEncoding, LibpngReadsBackEveryIndexAndRegister) {
                                     static_cast<std::uint8_t>((r * 5) % 64),
                                     static_cast<std::uint8_t>(63 - r % 64)};
         const std::vector<std::uint8_t> png = EncodeIndexedPng(picture);
-        const std::string path = testing::TemporaryPath("png_encoding_test.png");
+        const std::string path = testing::TemporaryPath("png_uncompressed_test.png");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()),
                    static_cast<std::streamsize>(png.size()));

@@ -1,8 +1,9 @@
-// A recording of the display as it runs: the frames it shows go to an animated GIF with the
-// timing they had on screen (gif_timing.h), encoded by a thread of their own so that the
-// display never waits for the encoder or the disk.
+// The encoding of a recording on a thread of its own: the frames the display shows are laid
+// on the format's time line (frame_timing.h) and handed to the format's encoder, so that the
+// display never waits for the encoder or the disk. What it does not know is the file: the
+// encoder's bytes go to a sink (file_recording.h puts them into a file).
 //
-// The recorder holds copies of the frames it has not yet encoded, at most a fixed number. A
+// The thread holds copies of the frames it has not yet encoded, at most a fixed number. A
 // window's display must keep its pace: when that many are waiting (a slow disk), a new frame
 // is dropped and the frame before it simply lasts longer. A headless run instead waits for
 // the encoder, so that its file is the same on every run whatever the machine's speed.
@@ -12,20 +13,20 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "export/gif_timing.h"
-#include "export/gif_writer.h"
+#include "export/frame_encoder.h"
+#include "export/frame_timing.h"
 #include "platform/machine.h"
 
 namespace cs {
 
-struct GifRecorderOptions {
-    GifShape shape;
+struct EncoderThreadOptions {
     // True: wait for the encoder when it is behind (headless, reproducible). False: drop the
     // frame instead (a window, which must keep its pace).
     bool wait_when_behind = true;
@@ -33,14 +34,14 @@ struct GifRecorderOptions {
     std::size_t queue_frames = 64;
 };
 
-class GifRecorder {
+class EncoderThread {
   public:
     // Starts the encoder thread, which writes the file's beginning at once.
-    GifRecorder(GifByteSink sink, const GifRecorderOptions& options);
+    EncoderThread(std::unique_ptr<FrameEncoder> encoder, const EncoderThreadOptions& options);
     // Abandons an unfinished recording (the bytes given to the sink are then incomplete).
-    ~GifRecorder();
-    GifRecorder(const GifRecorder&) = delete;
-    GifRecorder& operator=(const GifRecorder&) = delete;
+    ~EncoderThread();
+    EncoderThread(const EncoderThread&) = delete;
+    EncoderThread& operator=(const EncoderThread&) = delete;
 
     // The display cycle showed this picture (320 x 200 indices) through these registers at
     // `microseconds` of the machine's clock.
@@ -65,16 +66,13 @@ class GifRecorder {
     struct Slot {
         std::array<std::uint8_t, kScreenBytes> indices;
         platform::Registers registers;
-        std::uint64_t at = 0;  // start on the time line, in hundredths
+        std::uint64_t at = 0;  // start on the time line, in ticks
     };
 
     void Encode();
-    // Writes the held frame to last from `from` to `to` hundredths; a delay too long for one
-    // frame is split over repeats of the frame.
-    bool WriteHeld(const Slot& held, std::uint64_t to);
 
-    GifWriter writer_;
-    GifTiming timing_;
+    std::unique_ptr<FrameEncoder> encoder_;
+    FrameTiming timing_;
     bool wait_when_behind_;
     bool shown_any_ = false;  // touched by the display's thread alone
 
@@ -94,7 +92,7 @@ class GifRecorder {
     // Whether the last frame placed is the newest waiting slot (it was not dropped).
     bool last_queued_ = false;
 
-    std::thread encoder_;  // last: started once everything above exists
+    std::thread encoder_thread_;  // last: started once everything above exists
 };
 
 }  // namespace cs

@@ -1,4 +1,4 @@
-#include "export/gif_recorder.h"
+#include "export/encoder_thread.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,34 +14,32 @@ namespace cs {
 
 namespace {
 
-// A delay too long for one frame is split into pieces of this length and a rest that is
-// never shorter than the shortest delay browsers honour.
-constexpr std::uint64_t kSplitPiece = 60000;
-
 constexpr int kEncoderNice = 5;
 
 }  // namespace
 
-GifRecorder::GifRecorder(GifByteSink sink, const GifRecorderOptions& options)
-    : writer_(std::move(sink), options.shape),
+EncoderThread::EncoderThread(std::unique_ptr<FrameEncoder> encoder,
+                             const EncoderThreadOptions& options)
+    : encoder_(std::move(encoder)),
+      timing_(encoder_->Time()),
       wait_when_behind_(options.wait_when_behind),
       slots_(std::max<std::size_t>(options.queue_frames, 2)) {
-    encoder_ = std::thread([this] { Encode(); });
+    encoder_thread_ = std::thread([this] { Encode(); });
 }
 
-GifRecorder::~GifRecorder() {
+EncoderThread::~EncoderThread() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     changed_.notify_all();
-    if (encoder_.joinable()) encoder_.join();
+    if (encoder_thread_.joinable()) encoder_thread_.join();
 }
 
-void GifRecorder::FrameShown(const std::uint8_t* indices, const platform::Registers& registers,
-                             std::uint64_t microseconds) {
+void EncoderThread::FrameShown(const std::uint8_t* indices, const platform::Registers& registers,
+                               std::uint64_t microseconds) {
     shown_any_ = true;
-    const GifTiming::Placement placement = timing_.FrameShown(microseconds);
+    const FrameTiming::Placement placement = timing_.FrameShown(microseconds);
     std::size_t index = 0;
     bool adds_a_slot = true;
     {
@@ -79,11 +77,11 @@ void GifRecorder::FrameShown(const std::uint8_t* indices, const platform::Regist
     changed_.notify_all();
 }
 
-void GifRecorder::FramesEnded(std::uint64_t microseconds) {
+void EncoderThread::FramesEnded(std::uint64_t microseconds) {
     timing_.FramesEnded(microseconds);
 }
 
-bool GifRecorder::Finish(std::uint64_t microseconds) {
+bool EncoderThread::Finish(std::uint64_t microseconds) {
     const std::uint64_t end = timing_.End(microseconds).value_or(0);
     {
         std::unique_lock lock(mutex_);
@@ -94,50 +92,31 @@ bool GifRecorder::Finish(std::uint64_t microseconds) {
             finished_ = true;
         }
     }
-    if (encoder_.joinable()) encoder_.join();
+    if (encoder_thread_.joinable()) encoder_thread_.join();
     return !Failed();
 }
 
-bool GifRecorder::Failed() const {
+bool EncoderThread::Failed() const {
     std::lock_guard lock(mutex_);
     return failed_;
 }
 
-std::string GifRecorder::Error() const {
+std::string EncoderThread::Error() const {
     std::lock_guard lock(mutex_);
     return error_;
 }
 
-unsigned long GifRecorder::FramesWritten() const {
+unsigned long EncoderThread::FramesWritten() const {
     std::lock_guard lock(mutex_);
     return written_;
 }
 
-unsigned long GifRecorder::FramesDroppedBehind() const {
+unsigned long EncoderThread::FramesDroppedBehind() const {
     std::lock_guard lock(mutex_);
     return dropped_behind_;
 }
 
-bool GifRecorder::WriteHeld(const Slot& held, std::uint64_t to) {
-    std::uint64_t left = to > held.at ? to - held.at : 0;
-    while (left > kLongestGifDelay) {
-        if (!writer_.AddFrame(held.indices.data(), held.registers,
-                              static_cast<unsigned>(kSplitPiece))) {
-            return false;
-        }
-        left -= kSplitPiece;
-        std::lock_guard lock(mutex_);
-        ++written_;
-    }
-    if (!writer_.AddFrame(held.indices.data(), held.registers, static_cast<unsigned>(left))) {
-        return false;
-    }
-    std::lock_guard lock(mutex_);
-    ++written_;
-    return true;
-}
-
-void GifRecorder::Encode() {
+void EncoderThread::Encode() {
     if (!wait_when_behind_) {
         // A window's display comes first: on a busy machine the encoder takes the time the
         // display leaves (on Linux the nice value is the thread's own).
@@ -147,7 +126,7 @@ void GifRecorder::Encode() {
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kEncoderNice);
 #endif
     }
-    bool ok = writer_.Begin();
+    bool ok = encoder_->Begin();
     std::unique_lock lock(mutex_);
     while (ok) {
         // A frame is written once its successor is known (its delay is the distance to it),
@@ -157,22 +136,26 @@ void GifRecorder::Encode() {
         if (count_ == 0) {
             // The end, with every frame written.
             lock.unlock();
-            ok = writer_.Finish();
+            ok = encoder_->Finish();
+            const unsigned long written = encoder_->FramesWritten();
             lock.lock();
+            written_ = written;
             break;
         }
         const Slot& held = slots_[first_];
         const std::uint64_t to = count_ >= 2 ? slots_[(first_ + 1) % slots_.size()].at : *end_at_;
         lock.unlock();
-        ok = WriteHeld(held, to);
+        ok = encoder_->AddFrame(held.indices.data(), held.registers, held.at, to);
+        const unsigned long written = encoder_->FramesWritten();
         lock.lock();
+        written_ = written;
         first_ = (first_ + 1) % slots_.size();
         --count_;
         changed_.notify_all();
     }
     if (!ok) {
         failed_ = true;
-        error_ = writer_.Error();
+        error_ = encoder_->Error();
         count_ = 0;
     }
     done_ = true;

@@ -1,4 +1,4 @@
-#include "export/gif_timing.h"
+#include "export/frame_timing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace cs {
 namespace {
 
-using Placement = GifTiming::Placement;
+using Placement = FrameTiming::Placement;
 
 // A frame placed anew at `at` hundredths, or taking the place of the one before.
 Placement At(std::uint64_t at) {
@@ -30,7 +30,7 @@ struct EvenCase {
     std::uint64_t end;
 };
 
-TEST(GifTimingTest, EvenFrameRatesLandOnTheNearestFreeHundredth) {
+TEST(FrameTimingTest, EvenFrameRatesLandOnTheNearestFreeHundredth) {
     const std::vector<EvenCase> cases = {
         // 50 a second: every frame two hundredths.
         {"50 fps", 20000, {At(0), At(2), At(4), At(6), At(8)}, 10},
@@ -51,7 +51,7 @@ TEST(GifTimingTest, EvenFrameRatesLandOnTheNearestFreeHundredth) {
     };
     for (const EvenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GifTiming timing;
+        FrameTiming timing(kGifTimeLine);
         std::uint64_t clock = 5000000;  // any origin
         for (const Placement& expected : c.placements) {
             EXPECT_EQ(timing.FrameShown(clock), expected);
@@ -65,8 +65,43 @@ TEST(GifTimingTest, EvenFrameRatesLandOnTheNearestFreeHundredth) {
     }
 }
 
-TEST(GifTimingTest, TheTimeBetweenCyclesIsLeftOut) {
-    GifTiming timing;
+// On a millisecond time line (WebP, MP4) no frame rate the display runs at loses a frame.
+TEST(FrameTimingTest, MillisecondsKeepEveryFrame) {
+    struct Case {
+        const char* name;
+        std::uint64_t interval_us;
+        int frames;
+    };
+    const std::vector<Case> cases = {
+        {"60 fps", 16667, 600},
+        {"144 fps", 6945, 300},
+        {"25 fps", 40000, 250},
+        // Faster than one a millisecond: two frames in one tick, the later one kept.
+        {"2000 fps", 500, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameTiming timing(kMillisecondTimeLine);
+        std::uint64_t clock = 123456;
+        std::uint64_t kept = 0;
+        for (int f = 0; f < c.frames; ++f) {
+            const Placement placed = timing.FrameShown(clock);
+            const std::uint64_t moment_us = static_cast<std::uint64_t>(f) * c.interval_us;
+            if (!placed.replaces_last) ++kept;
+            // Within one millisecond of its moment.
+            EXPECT_LE(placed.at * 1000, moment_us + 1000);
+            EXPECT_GE(placed.at * 1000 + 1000, moment_us);
+            clock += c.interval_us;
+        }
+        const std::uint64_t frames = static_cast<std::uint64_t>(c.frames);
+        EXPECT_EQ(kept, c.interval_us >= 1000 ? frames : frames / 2);
+        // The whole run: every period, to the nearest millisecond.
+        EXPECT_EQ(timing.End(clock - c.interval_us), (frames * c.interval_us + 500) / 1000);
+    }
+}
+
+TEST(FrameTimingTest, TheTimeBetweenCyclesIsLeftOut) {
+    FrameTiming timing(kGifTimeLine);
     // A cycle of three frames at 50 a second, ended by a key 5 ms after its last frame: the
     // last frame is held 20 ms like the one before.
     EXPECT_EQ(timing.FrameShown(1000000), At(0));
@@ -80,8 +115,8 @@ TEST(GifTimingTest, TheTimeBetweenCyclesIsLeftOut) {
     EXPECT_EQ(timing.End(99000000), 12u);
 }
 
-TEST(GifTimingTest, AOneFrameCycleLastsAsLongAsItStood) {
-    GifTiming timing;
+TEST(FrameTimingTest, AOneFrameCycleLastsAsLongAsItStood) {
+    FrameTiming timing(kGifTimeLine);
     // Timer 0: every cycle shows one frame, paced to 60 a second before the cycle ends.
     EXPECT_EQ(timing.FrameShown(0), At(0));
     timing.FramesEnded(16667);
@@ -92,29 +127,29 @@ TEST(GifTimingTest, AOneFrameCycleLastsAsLongAsItStood) {
     EXPECT_EQ(timing.End(7000000), 6u);  // 5.0
 }
 
-TEST(GifTimingTest, FramesAtTheSameMomentLeaveTheLatest) {
+TEST(FrameTimingTest, FramesAtTheSameMomentLeaveTheLatest) {
     // The pacer lets the second frame follow the first at once; a headless run at --fps 0
     // with Delay 0 shows every frame at the same virtual moment.
-    GifTiming timing;
+    FrameTiming timing(kGifTimeLine);
     EXPECT_EQ(timing.FrameShown(42), At(0));
     EXPECT_EQ(timing.FrameShown(42), Replaces(0));
     EXPECT_EQ(timing.FrameShown(42), Replaces(0));
     EXPECT_EQ(timing.End(42), 2u);
 }
 
-TEST(GifTimingTest, NothingShownNothingKept) {
-    GifTiming timing;
+TEST(FrameTimingTest, NothingShownNothingKept) {
+    FrameTiming timing(kGifTimeLine);
     timing.FramesEnded(100);
     EXPECT_EQ(timing.End(200), std::nullopt);
 }
 
-TEST(GifTimingTest, KeptFramesStayCloseToTheirMomentAndTheTotalToTheDisplaysTime) {
+TEST(FrameTimingTest, KeptFramesStayCloseToTheirMomentAndTheTotalToTheDisplaysTime) {
     // Frames of random lengths in random cycles: every frame starts within one hundredth of
     // its moment on the gap-free time line, a new place is at least two hundredths after the
     // one before, and the end is within one hundredth of the total.
     std::mt19937_64 random(7);
     for (int run = 0; run < 50; ++run) {
-        GifTiming timing;
+        FrameTiming timing(kGifTimeLine);
         std::uint64_t clock = random() % 1000000;
         std::uint64_t line = 0;  // the display's time without gaps, worked out here
         std::optional<std::uint64_t> last_kept;

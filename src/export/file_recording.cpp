@@ -1,5 +1,8 @@
-#include "export/gif_recording.h"
+#include "export/file_recording.h"
 
+#include "export/cgif_encoder.h"
+#include "export/mp4_encoder.h"
+#include "export/webp_encoder.h"
 #include "platform/services.h"
 
 namespace cs {
@@ -8,46 +11,73 @@ namespace {
 constexpr std::size_t kBufferBytes = 1 << 16;
 }
 
-GifRecording::~GifRecording() {
+std::unique_ptr<FrameEncoder> MakeEncoder(const RecordingOptions& options, ByteSink sink,
+                                          std::string& error) {
+    switch (options.format) {
+        case RecordingFormat::WebP:
+            return MakeWebPEncoder(std::move(sink), WebPSettings{options.keep_pace}, error);
+        case RecordingFormat::Mp4:
+            return MakeMp4Encoder(std::move(sink),
+                                  Mp4Settings{options.video_scale, options.fps, options.keep_pace},
+                                  error);
+        case RecordingFormat::Gif:
+            break;
+    }
+#if CHROMASWIRLER_GIF_CGIF
+    return MakeCgifEncoder(std::move(sink), options.gif_shape, error);
+#else
+    return MakeGifEncoder(std::move(sink), options.gif_shape);
+#endif
+}
+
+FileRecording::~FileRecording() {
     // An unfinished recording leaves no file.
     recorder_.reset();
     if (file_.IsOpen()) file_.Discard();
 }
 
-bool GifRecording::Open(const std::string& path, const GifRecorderOptions& options) {
+bool FileRecording::Open(const std::string& path, const RecordingOptions& options) {
+    // The sink runs on the encoder's thread, which alone touches the buffer and the file
+    // until Finish has joined it.
+    auto encoder = MakeEncoder(
+        options,
+        [this](const std::uint8_t* bytes, std::size_t count) {
+            if (count >= kBufferBytes) {
+                // A whole file at once (WebP and MP4 are assembled at their end).
+                return Flush() && file_.Write(bytes, count);
+            }
+            if (buffer_.size() + count > kBufferBytes && !Flush()) return false;
+            buffer_.insert(buffer_.end(), bytes, bytes + count);
+            return true;
+        },
+        error_);
+    if (!encoder) return false;
     if (!file_.Open(path)) {
         error_ = file_.Error();
         return false;
     }
     buffer_.reserve(kBufferBytes);
-    // The sink runs on the encoder's thread, which alone touches the buffer and the file
-    // until Finish has joined it.
-    recorder_ = std::make_unique<GifRecorder>(
-        [this](const std::uint8_t* bytes, std::size_t count) {
-            if (buffer_.size() + count > kBufferBytes && !Flush()) return false;
-            buffer_.insert(buffer_.end(), bytes, bytes + count);
-            return true;
-        },
-        options);
+    recorder_ = std::make_unique<EncoderThread>(
+        std::move(encoder), EncoderThreadOptions{!options.keep_pace, options.queue_frames});
     return true;
 }
 
-bool GifRecording::Flush() {
+bool FileRecording::Flush() {
     const bool ok = file_.Write(buffer_.data(), buffer_.size());
     buffer_.clear();
     return ok;
 }
 
-void GifRecording::FrameShown(const platform::PictureMemory& picture,
-                              const platform::Registers& registers) {
+void FileRecording::FrameShown(const platform::PictureMemory& picture,
+                               const platform::Registers& registers) {
     if (recorder_) recorder_->FrameShown(picture.data(), registers, platform::ClockMicroseconds());
 }
 
-void GifRecording::FramesEnded() {
+void FileRecording::FramesEnded() {
     if (recorder_) recorder_->FramesEnded(platform::ClockMicroseconds());
 }
 
-bool GifRecording::Finish() {
+bool FileRecording::Finish() {
     if (!recorder_) return error_.empty();
     if (recorder_->Empty()) {
         // The run ended before the display cycle finished a frame (in the field computation,

@@ -1,10 +1,10 @@
-#include "export/gif_timing.h"
+#include "export/frame_timing.h"
 
 #include <algorithm>
 
 namespace cs {
 
-GifTiming::Placement GifTiming::FrameShown(std::uint64_t microseconds) {
+FrameTiming::Placement FrameTiming::FrameShown(std::uint64_t microseconds) {
     if (shown_at_) {
         const std::uint64_t length = microseconds - std::min(microseconds, *shown_at_);
         line_us_ += length;
@@ -12,17 +12,17 @@ GifTiming::Placement GifTiming::FrameShown(std::uint64_t microseconds) {
     }
     shown_at_ = microseconds;
 
-    if (kept_at_ && line_us_ < (*kept_at_ + 1) * kMicrosecondsPerHundredth) {
+    if (kept_at_ && line_us_ < (*kept_at_ + 1) * line_.tick_us) {
         return {*kept_at_, true};
     }
     const std::uint64_t at = kept_at_
-                                 ? std::max(NearestHundredth(line_us_), *kept_at_ + kShortestDelay)
-                                 : NearestHundredth(line_us_);
+                                 ? std::max(NearestTick(line_us_), *kept_at_ + line_.shortest_ticks)
+                                 : NearestTick(line_us_);
     kept_at_ = at;
     return {at, false};
 }
 
-void GifTiming::FramesEnded(std::uint64_t microseconds) {
+void FrameTiming::FramesEnded(std::uint64_t microseconds) {
     if (!shown_at_) return;
     // The last frame stood until now, but the wait before the next frame of a running cycle
     // comes after the drawing of that frame: a cycle ended by a key or the frame limit cut its
@@ -33,10 +33,10 @@ void GifTiming::FramesEnded(std::uint64_t microseconds) {
     previous_length_us_.reset();
 }
 
-std::optional<std::uint64_t> GifTiming::End(std::uint64_t microseconds) {
+std::optional<std::uint64_t> FrameTiming::End(std::uint64_t microseconds) {
     FramesEnded(microseconds);
     if (!kept_at_) return std::nullopt;
-    return std::max(NearestHundredth(line_us_), *kept_at_ + kShortestDelay);
+    return std::max(NearestTick(line_us_), *kept_at_ + line_.shortest_ticks);
 }
 
 }  // namespace cs

@@ -1,4 +1,4 @@
-#include "export/png_encoding.h"
+#include "export/png_uncompressed.h"
 
 #include <array>
 #include <string_view>

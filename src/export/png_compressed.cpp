@@ -1,4 +1,4 @@
-#include "export/png_writer.h"
+#include "export/png_compressed.h"
 
 // Builds without libpng (the page in the browser, where no port of it can be had) write the
 // library-free encoding; reading PNG files back is for tests and tools, which have libpng.
@@ -9,7 +9,7 @@
 #define CHROMASWIRLER_HAS_LIBPNG 0
 #include <vector>
 
-#include "export/png_encoding.h"
+#include "export/png_uncompressed.h"
 #endif
 
 #include <cerrno>
