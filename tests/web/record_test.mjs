@@ -1,5 +1,6 @@
 // Recording in the page, in a headless Chromium or Firefox ESR ($ENGINE): Ctrl+Shift+S starts
-// and stops a recording, offered under the program's naming. A lossless WebP is read back by
+// and stops a recording, offered under the program's naming. A GIF (the program's own writer
+// in the module) is read back by ImageDecoder and gifsicle; a lossless WebP is read back by
 // the browser's ImageDecoder, frame for frame against the exact canvas pictures, and checked
 // by libwebp's webpinfo; an MP4 is read back by ffprobe and ffmpeg (frames, duration, pixel
 // aspect, closeness to the pictures). A form the browser cannot record is said in one line.
@@ -115,6 +116,72 @@ test('Chromium has every API the recordings need', {skip: engineName() !== 'chro
   await page.close();
 });
 
+// Each frame of a recording in the page's ImageDecoder: its digest (as the watcher's), its
+// duration in milliseconds and size.
+async function decodeFrames(page, type) {
+  return page.evaluate(async (type) => {
+    const decoder = new ImageDecoder({data: saved.blob.stream(), type});
+    await decoder.completed;
+    const track = decoder.tracks.selectedTrack;
+    const canvas = new OffscreenCanvas(320, 200);
+    const context = canvas.getContext('2d', {willReadFrequently: true});
+    const out = [];
+    for (let i = 0; i < track.frameCount; ++i) {
+      const {image} = await decoder.decode({frameIndex: i});
+      context.drawImage(image, 0, 0);
+      const bytes = context.getImageData(0, 0, 320, 200).data;
+      let hash = 0x811c9dc5;
+      for (let j = 0; j < bytes.length; ++j) hash = Math.imul(hash ^ bytes[j], 0x01000193);
+      out.push({hash: hash >>> 0, duration: image.duration / 1000,
+                width: image.displayWidth, height: image.displayHeight});
+      image.close();
+    }
+    return {count: track.frameCount, animated: track.animated, frames: out};
+  }, type);
+}
+
+test('a GIF recording (the default) is the frames shown, in their exact colours', async () => {
+  const page = await open('?seed=3&Pattern=35&Mirror=2&Res=Low&Timer=59');
+  assert.equal(await lacks(page, 'gif'), '');
+  const {drawn, stopAt, name, frames, startedAt} = await record(page, 1200);
+  assertNamedByStart(name, 'gif', startedAt);
+  assert.ok(drawn.length >= 20, `${drawn.length} pictures drawn in 1.2 s`);
+  // The display's frames at whole hundredths, at least 2: at 60 a second (the canvas shows
+  // every one) the GIF keeps five in six, as a window's recording does.
+  assert.ok(frames >= Math.floor(drawn.length * 2 / 3) && frames <= drawn.length + 2,
+            `${frames} frames for ${drawn.length} pictures drawn`);
+  const decoded = await decodeFrames(page, 'image/gif');
+  assert.equal(decoded.count, frames);
+  // The frames of the file are the pictures drawn, exactly, in order. (Not quite all: the
+  // first and last may be a frame shown just before the key, or made just after it, and on a
+  // busy machine the canvas may miss a refresh, and so a frame that the GIF keeps.)
+  const inner = decoded.frames.slice(1, -1);
+  let at = 0, matched = 0;
+  for (const frame of inner) {
+    const found = drawn.findIndex((d, i) => i >= at && d.hash === frame.hash);
+    if (found < 0) continue;
+    at = found + 1;
+    ++matched;
+  }
+  assert.ok(matched >= inner.length * 0.9,
+            `${matched} of ${inner.length} frames of the GIF are pictures drawn, in order`);
+  decoded.frames.forEach((f) => assert.deepEqual([f.width, f.height], [320, 200]));
+  // Delays in hundredths that add up to the time recorded.
+  const total = decoded.frames.reduce((n, f) => n + f.duration, 0);
+  assert.ok(Math.abs(total - (stopAt - drawn[0].at)) <= 40, `${total} ms`);
+  // The file as gifsicle reads it: one image a frame, 320 x 200, looping for ever.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'chromaswirler-rec-'));
+  const file = path.join(folder, name);
+  fs.writeFileSync(file, await savedBytes(page));
+  const info = execFileSync('gifsicle', ['--info', file], {encoding: 'utf8'});
+  assert.match(info, new RegExp(`${frames} images`));
+  assert.match(info, /logical screen 320x200/);
+  assert.match(info, /loop forever/);
+  fs.rmSync(folder, {recursive: true});
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('a WebP recording is lossless: ImageDecoder gives back every picture drawn', async (t) => {
   const page = await open('?record=webp&seed=3&Pattern=35&Mirror=2&Res=Low&Timer=59');
   const lack = await lacks(page, 'webp');
@@ -140,25 +207,7 @@ test('a WebP recording is lossless: ImageDecoder gives back every picture drawn'
   assert.doesNotMatch(info, /Chunk ICCP/);
   fs.rmSync(path.dirname(file), {recursive: true});
 
-  const decoded = await page.evaluate(async () => {
-    const decoder = new ImageDecoder({data: saved.blob.stream(), type: 'image/webp'});
-    await decoder.completed;
-    const track = decoder.tracks.selectedTrack;
-    const canvas = new OffscreenCanvas(320, 200);
-    const context = canvas.getContext('2d', {willReadFrequently: true});
-    const out = [];
-    for (let i = 0; i < track.frameCount; ++i) {
-      const {image} = await decoder.decode({frameIndex: i});
-      context.drawImage(image, 0, 0);
-      const bytes = context.getImageData(0, 0, 320, 200).data;
-      let hash = 0x811c9dc5;
-      for (let j = 0; j < bytes.length; ++j) hash = Math.imul(hash ^ bytes[j], 0x01000193);
-      out.push({hash: hash >>> 0, duration: image.duration / 1000,
-                width: image.displayWidth, height: image.displayHeight});
-      image.close();
-    }
-    return {count: track.frameCount, animated: track.animated, frames: out};
-  });
+  const decoded = await decodeFrames(page, 'image/webp');
   assert.equal(decoded.count, drawn.length);
   assert.ok(decoded.animated);
   decoded.frames.forEach((f, i) => {

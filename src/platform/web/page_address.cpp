@@ -93,9 +93,9 @@ std::vector<std::string> FlagErrorsOfQuery(std::string_view query) {
         } else if (pair.name == "fps" && !IsWholeNumberUpTo(pair.value, kMostFramesASecond)) {
             errors.emplace_back(
                 "fps must be a whole number from 0 to 1000 (0 = as fast as it goes)");
-        } else if (pair.name == "record" && pair.value != "webp" && pair.value != "mp4") {
-            // The page records through the browser's encoders; it carries no GIF writer.
-            errors.emplace_back("record must be webp or mp4 (the page writes no GIF)");
+        } else if (pair.name == "record" && pair.value != "gif" && pair.value != "webp" &&
+                   pair.value != "mp4") {
+            errors.emplace_back("record must be gif, webp or mp4 (the form of a recording)");
         }
     }
     return errors;

@@ -20,8 +20,8 @@ std::vector<std::string> ArgumentsOfQuery(std::string_view query);
 // What is wrong with the query's seed and fps, in the address's own words, one line for each
 // wrong one in the query's order ("seed must be a whole number from 0 to ..."); nothing if
 // they are good. A visitor wrote seed=, not the flag --seed that the command line would name.
-// Good here is exactly what the command line takes for --seed and --fps; record takes webp
-// or mp4.
+// Good here is exactly what the command line takes for --seed and --fps; record takes gif,
+// webp or mp4.
 std::vector<std::string> FlagErrorsOfQuery(std::string_view query);
 
 }  // namespace platform

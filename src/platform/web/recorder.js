@@ -1,12 +1,14 @@
-// Recording in the page: the pictures drawn on the canvas, as the window records them, into a
-// lossless animated WebP (each picture through the canvas's own lossless WebP encoder, the
-// frames joined here) or an H.264 MP4 (the browser's video encoder, the boxes written here).
-// The file is offered as a download named as the program names its recordings, by the local
-// time of the start: chromaswirler-YYYYMMDD-HHMMSS.webp or .mp4.
+// Recording in the page, as the window records: a GIF through the program's own writer in
+// the module (every frame the display shows, its colour indices exactly, as --gif writes
+// it), a lossless animated WebP (each picture through the canvas's own lossless WebP
+// encoder, the frames joined here) or an H.264 MP4 (the browser's video encoder, the boxes
+// written here). The file is offered as a download named as the program names its
+// recordings, by the local time of the start: chromaswirler-YYYYMMDD-HHMMSS.gif, .webp, .mp4.
 //
-// The page gives it each picture it draws (Module.onPictureDrawn); only the graphics screen
-// (320 x 200) is recorded, as a text screen has another size. Each frame lasts until the next
-// picture is drawn, the last until the recording stops, so a still picture is one frame.
+// For WebP and MP4 the page gives it each picture it draws (Module.onPictureDrawn); only the
+// graphics screen (320 x 200) is recorded, as a text screen has another size. Each frame
+// lasts until the next picture is drawn, the last until the recording stops, so a still
+// picture is one frame.
 'use strict';
 var ChromaswirlerRecorder = (function () {
   // ---- Bytes
@@ -218,6 +220,11 @@ var ChromaswirlerRecorder = (function () {
 
   // What this browser lacks to record the form, or '' if it has it all.
   function missing(form) {
+    if (form === 'gif') {
+      if (!window.Module || !Module._chromaswirler_gif_start)
+        return 'This page cannot record GIF: its program has no GIF writer.';
+      return '';
+    }
     if (form === 'webp') {
       if (typeof OffscreenCanvas !== 'function' || !OffscreenCanvas.prototype.convertToBlob)
         return 'This browser cannot record WebP: it has no OffscreenCanvas.convertToBlob.';
@@ -227,6 +234,22 @@ var ChromaswirlerRecorder = (function () {
       return 'This browser cannot record MP4: it has no WebCodecs VideoEncoder.';
     return '';
   }
+
+  // A GIF recording: the module takes the frames itself, from the display as it shows them.
+  function GifRecording() {
+    Module._chromaswirler_gif_start();
+  }
+  GifRecording.prototype.add = function () {};
+  GifRecording.prototype.finish = function () {
+    return new Promise(function (resolve, reject) {
+      Module.onGifRecorded = function (bytes, frames) {
+        Module.onGifRecorded = null;
+        if (!bytes.length) reject(new Error('the GIF writer failed'));
+        else resolve({blob: new Blob([bytes], {type: 'image/gif'}), frames: frames});
+      };
+      Module._chromaswirler_gif_stop();
+    });
+  };
 
   // A lossless WebP recording: every picture to the canvas's encoder in turn (the encodings
   // run while the program goes on; the frames are joined in order at the end).
@@ -256,7 +279,8 @@ var ChromaswirlerRecorder = (function () {
         var next = i + 1 < frames.length ? frames[i + 1].at : end;
         f.duration = Math.max(1, Math.round(next - start) - Math.round(f.at - start));
       });
-      return new Blob([animatedWebP(320, 200, frames)], {type: 'image/webp'});
+      return {blob: new Blob([animatedWebP(320, 200, frames)], {type: 'image/webp'}),
+              frames: frames.length};
     });
   };
 
@@ -326,8 +350,9 @@ var ChromaswirlerRecorder = (function () {
         var next = i + 1 < self.times.length ? self.times[i + 1] : end;
         s.duration = Math.max(1, ticks(next) - ticks(self.times[i]));
       });
-      return new Blob([mp4(640, 400, self.description, self.samples, kTimescale, self.colour)],
-                      {type: 'video/mp4'});
+      return {blob: new Blob([mp4(640, 400, self.description, self.samples, kTimescale,
+                                  self.colour)], {type: 'video/mp4'}),
+              frames: self.samples.length};
     });
   };
 
@@ -348,7 +373,7 @@ var ChromaswirlerRecorder = (function () {
     try {
       this.recording = this.form === 'mp4'
           ? new Mp4Recording(function (e) { self.say('The recording failed: ' + e.message); })
-          : new WebPRecording();
+          : this.form === 'gif' ? new GifRecording() : new WebPRecording();
     } catch (e) {
       this.say('This browser cannot record ' + this.form.toUpperCase() + ': ' + e.message);
       this.recording = null;
@@ -365,13 +390,16 @@ var ChromaswirlerRecorder = (function () {
   Recorder.prototype.stop = function () {
     var recording = this.recording, self = this;
     this.recording = null;
-    if (!this.frames) { this.say('Nothing recorded: no picture was drawn.'); return null; }
+    if (!this.frames && this.form !== 'gif') {
+      this.say('Nothing recorded: no picture was drawn.');
+      return null;
+    }
     var name = fileName(this.startedAt, this.form);
-    var frames = this.frames;
     this.say('Finishing the recording…');
-    return recording.finish(performance.now()).then(function (blob) {
-      self.say('Recording saved as ' + name + ' (' + frames + ' pictures).');
-      self.offer(blob, name, frames);
+    return recording.finish(performance.now()).then(function (file) {
+      if (!file.frames) { self.say('Nothing recorded: no picture was shown.'); return; }
+      self.say('Recording saved as ' + name + ' (' + file.frames + ' pictures).');
+      self.offer(file.blob, name, file.frames);
     }, function (e) {
       self.say('The recording failed: ' + e.message);
     });

@@ -38,7 +38,7 @@ TEST(PageAddress, QueryBecomesKeywordOptionsAndFlags) {
 TEST(PageAddress, WrongSeedAndFpsAreSaidInTheAddressWords) {
     const std::string seed = "seed must be a whole number from 0 to 18446744073709551615";
     const std::string fps = "fps must be a whole number from 0 to 1000 (0 = as fast as it goes)";
-    const std::string record = "record must be webp or mp4 (the page writes no GIF)";
+    const std::string record = "record must be gif, webp or mp4 (the form of a recording)";
     struct Case {
         const char* query;
         Arguments errors;
@@ -62,8 +62,9 @@ TEST(PageAddress, WrongSeedAndFpsAreSaidInTheAddressWords) {
         {"?seed=y&fps=x&seed=z", {seed, fps, seed}},
         // Names are matched as written, as the keyword options are: Seed is no flag.
         {"?Seed=abc&FPS=x", {}},
-        {"?record=webp&record=mp4", {}},
-        {"?record=gif", {record}},
+        {"?record=webp&record=mp4&record=gif", {}},
+        {"?record=png", {record}},
+        {"?record=GIF", {record}},
         {"?record=WebP", {record}},
         {"?record=", {record}},
         {"?seed=x&record=mp4s", {seed, record}},
