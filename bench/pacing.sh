@@ -8,23 +8,37 @@
 # had the picture: mean, standard deviation, 99th percentile and maximum, in milliseconds. A
 # second run resizes the window every two seconds.
 #
-# Usage: bench/pacing.sh [-s SECONDS] [-f FPS] [-z WxH] [PROGRAM]   (default build/release/chromaswirler)
+# Usage: bench/pacing.sh [-s SECONDS] [-f FPS] [-z WxH] [-w | -p] [PROGRAM]
+#   (default build/release/chromaswirler)
 # -z sizes the window for the steady run (default: the program's own first size).
+# -w runs the Windows build under wine instead (default build-windows/chromaswirler.exe, in
+#    the prefix of scripts/windows.sh), ended by the space bar; -p the page in a headless
+#    Chromium (default build-web/site, see bench/web/pacing.mjs), steady only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=20
 fps=60
 size=
-while getopts "s:f:z:" option; do
+kind=native
+while getopts "s:f:z:wp" option; do
   case $option in
     s) seconds=$OPTARG ;;
     f) fps=$OPTARG ;;
     z) size=$OPTARG ;;
+    w) kind=wine ;;
+    p) kind=page ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-program=${1:-build/release/chromaswirler}
+case $kind in
+  native) program=${1:-build/release/chromaswirler} ;;
+  wine)
+    program=${1:-build-windows/chromaswirler.exe}
+    export WINEPREFIX=${WINEPREFIX:-$PWD/build-windows/wine} WINEDEBUG=-all
+    ;;
+  page) program=${1:-build-web/site} ;;
+esac
 
 work=$(mktemp -d)
 server=
@@ -70,7 +84,13 @@ report() {
 
 run() {
   local label=$1 resize=$2 log="$work/$1.log"
-  CHROMASWIRLER_FRAME_LOG=$log "$program" --window --fps "$fps" Quotes:Off Timer:59 Pattern:0 --seed 1 >/dev/null 2>&1 &
+  local arguments=(--window --fps "$fps" Quotes:Off Timer:59 Pattern:0 --seed 1)
+  if [[ $kind == wine ]]; then
+    # A Windows path for the Windows program: wine's drive Z: is the root.
+    CHROMASWIRLER_FRAME_LOG="Z:$log" wine "$program" "${arguments[@]}" >/dev/null 2>&1 &
+  else
+    CHROMASWIRLER_FRAME_LOG=$log "$program" "${arguments[@]}" >/dev/null 2>&1 &
+  fi
   local pid=$!
   local window
   window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Chromaswirler$' | head -n1)
@@ -87,12 +107,25 @@ run() {
       esac
     fi
   done
-  kill -TERM "$pid"
+  if [[ $kind == wine ]]; then
+    # The space bar ends the run, which writes the log's last line; without a window manager
+    # the keys go to the window under the pointer.
+    xdotool mousemove --window "$window" 10 10 key space
+  else
+    kill -TERM "$pid"
+  fi
   wait "$pid" || true
   # The frame finished as the run was ended never had its refresh.
   awk '$1 == "made" { $2 = $2 - 1 } { print }' "$log" >"$log.cut"
   report "$label" "$log.cut"
 }
 
+if [[ $kind == page ]]; then
+  site=$(realpath "$program")
+  (cd tests/web && node ../../bench/web/pacing.mjs "$site" "$seconds" "$fps") >"$work/page.log"
+  awk '$1 == "made" { $2 = $2 - 1 } { print }' "$work/page.log" >"$work/page.log.cut"
+  report "page steady" "$work/page.log.cut"
+  exit 0
+fi
 run steady no
 run "resize every 2s" yes

@@ -72,12 +72,14 @@ done
 # Only the program's own functions (main and those of its namespaces) can be on the way to a
 # wait, and only those are instrumented (the library's, iostreams and all, make no call that
 # waits, directly or through a pointer): the WebAssembly is 30 % smaller than with every
-# function that makes an indirect call instrumented.
+# function that makes an indirect call instrumented. main's body is __original_main to the
+# linker, which may inline the program run into it (its only caller): then the machine's
+# virtual waits are called from there, and it has to be named as well.
 # The page writes no files (its pictures go to the browser's downloads): without emscripten's
 # file system its JS is half as big (13 KB less gzipped). (emmalloc, 3 KB smaller than
 # dlmalloc, traps in this version at the first frames with one order of the objects.)
 page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
-      '-sASYNCIFY_ADD=["main","cs::*","platform::*"]'
+      '-sASYNCIFY_ADD=["main","__original_main","cs::*","platform::*"]'
       -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=0)
 em++ "${flags[@]}" "${page[@]}" "${objects[@]}" "$out/obj/src_main_web.cpp.o" \
   -o "$out/site/chromaswirler.js"

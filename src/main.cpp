@@ -6,21 +6,15 @@
 
 #include "export/gallery.h"
 #include "export/safe_file.h"
-#include "platform/headless/headless_machine.h"
+#include "launch/make_machine.h"
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
-#include <sstream>
 
-#include "core/settings.h"
-#include "platform/win32/win32_machine.h"
 #include "platform/win32/win32_system.h"
-#include "shell/saved_settings.h"
-#include "shell/screensaver_command.h"
-#else
-#include "platform/sdl/sdl_module.h"
+#include "shell/screensaver_run.h"
 #endif
 #include "platform/services.h"
 #include "platform/termination.h"
@@ -31,84 +25,14 @@ namespace {
 constexpr const char* kVersion = "Chromaswirler v5";
 
 #ifdef _WIN32
-// The program as Windows runs a screensaver: /s over every monitor, /p in the display
-// settings' preview, /c (or nothing) the configuration screen in a window, whose settings
-// are saved for the others. Nothing is written anywhere but the settings file: a
-// screensaver has no console.
-int RunScreenSaver(const std::vector<std::string>& arguments) {
-    using Action = cs::ScreenSaverCommand::Action;
-    const auto command = cs::ParseScreenSaverCommand(arguments);
-    if (!command) return 2;
-
-    platform::Win32Options win32;
-    win32.machine.fps = 60;
-    switch (command->action) {
-        case Action::Show:
-            win32.kind = platform::Win32WindowKind::ScreenSaver;
-            break;
-        case Action::Preview:
-            // The preview's window is the display settings' business: without it, quietly
-            // nothing.
-            if (command->window_malformed || !platform::IsLiveWindow(*command->window)) return 1;
-            win32.kind = platform::Win32WindowKind::Preview;
-            win32.parent = *command->window;
-            win32.machine.fps = 30;
-            break;
-        case Action::Configure:
-            if (command->window_malformed ||
-                (command->window && !platform::IsLiveWindow(*command->window))) {
-                platform::ShowMessage(
-                    0, "Chromaswirler: there is no such window to configure for (" + arguments[0] +
-                           ").");
-                return 1;
-            }
-            win32.kind = platform::Win32WindowKind::Window;
-            win32.fullscreen = false;
-            break;
-    }
-
-    const std::filesystem::path settings_file = platform::ScreenSaverSettingsFile();
-    cs::RunRequest request;
-    if (!settings_file.empty()) request.options = cs::ReadSavedOptions(settings_file);
-    request.configuration_only = command->action == Action::Configure;
-
-    auto machine = platform::CreateWin32Machine(win32);
-    platform::Install(machine.get());
-    std::ostringstream out;
-    std::ostringstream messages;
-    int exit_code = 0;
-    try {
-        exit_code = cs::RunProgram(request, out, messages);
-    } catch (const platform::DisplayUnavailable& unavailable) {
-        platform::Install(nullptr);
-        if (command->action != Action::Preview) {
-            platform::ShowMessage(0, std::string("Chromaswirler: ") + unavailable.what());
-        }
-        return 1;
-    }
-    platform::Install(nullptr);
-    machine.reset();
-
-    if (exit_code == 2 && command->action == Action::Configure) {
-        // A saved setting that is wrong (the file was edited by hand): say which.
-        std::string first_line;
-        std::getline(std::istringstream(messages.str()), first_line);
-        platform::ShowMessage(0, "Chromaswirler: " + settings_file.string() + ": " + first_line);
-        return exit_code;
-    }
-    if (exit_code == 0 && command->action == Action::Configure) {
-        if (settings_file.empty()) {
-            platform::ShowMessage(0,
-                                  "Chromaswirler: APPDATA is not set; the settings are not saved.");
-            return 1;
-        }
-        std::string error;
-        if (!cs::WriteSavedOptions(settings_file, cs::SettingsAsOptions(cs::Settings), error)) {
-            platform::ShowMessage(0, "Chromaswirler: " + error);
-            return 1;
-        }
-    }
-    return exit_code;
+// What a screensaver needs of Windows besides its window.
+cs::ScreenSaverSystem WindowsScreenSaverSystem() {
+    cs::ScreenSaverSystem system;
+    system.is_live_window = &platform::IsLiveWindow;
+    system.show_message = [](const std::string& text) { platform::ShowMessage(0, text); };
+    system.settings_file = platform::ScreenSaverSettingsFile();
+    system.make_machine = &cs::MakeScreenSaverMachine;
+    return system;
 }
 #endif
 }  // namespace
@@ -120,7 +44,8 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     if (platform::StartedAsScreenSaver()) {
-        return RunScreenSaver(std::vector<std::string>(argv + 1, argv + argc));
+        return cs::RunScreenSaver(std::vector<std::string>(argv + 1, argv + argc),
+                                  WindowsScreenSaverSystem());
     }
 #endif
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -152,53 +77,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    platform::MachineOptions options;
-    const bool in_host_window = command_line->window_id || command_line->root;
-    // A host window is a screensaver's: half the pace costs half, and still flows smoothly.
-    options.fps = in_host_window && !command_line->fps_given ? 30 : command_line->fps;
-    options.frame_limit = command_line->frames;
-    options.seed = command_line->seed;
-    options.keep_last_frame = command_line->png.has_value();
-
-    std::unique_ptr<platform::Machine> machine;
-    if (command_line->headless) {
-        platform::HeadlessOptions headless;
-        headless.machine = options;
-        headless.start_time = command_line->start_time;
-        headless.end_when_keys_run_out = true;
-        auto h = std::make_unique<platform::HeadlessMachine>(headless);
-        if (command_line->keys) {
-            for (const std::string& press : *command_line->keys) h->ScriptKeyPress(press);
-        }
-        machine = std::move(h);
-    } else {
-#ifdef _WIN32
-        platform::Win32Options win32;
-        win32.machine = options;
-        win32.fullscreen = !command_line->window;
-        if (command_line->window_id) {
-            // Another program's window: the picture fills it as the screensaver's preview.
-            win32.kind = platform::Win32WindowKind::Preview;
-            win32.parent = static_cast<std::uintptr_t>(*command_line->window_id);
-        } else if (command_line->root) {
-            win32.kind = platform::Win32WindowKind::ScreenSaver;
-        }
-        machine = platform::CreateWin32Machine(win32);
-#else
-        platform::SdlOptions sdl;
-        sdl.machine = options;
-        sdl.fullscreen = !command_line->window;
-        sdl.renderer = command_line->renderer;
-        if (in_host_window) {
-            sdl.host = platform::HostWindowRequest{command_line->root,
-                                                   command_line->window_id.value_or(0)};
-        }
-        machine = platform::LoadSdlMachine(sdl, error);
-        if (!machine) {
-            std::cerr << "chromaswirler: " << error << '\n';
-            return 1;
-        }
-#endif
+    const bool in_host_window = cs::InHostWindow(*command_line);
+    std::unique_ptr<platform::Machine> machine = cs::MakeMachine(*command_line, error);
+    if (!machine) {
+        std::cerr << "chromaswirler: " << error << '\n';
+        return 1;
     }
     platform::Install(machine.get());
 
@@ -209,7 +92,7 @@ int main(int argc, char** argv) {
     // run; a window keeps its pace.
     cs::RecordingOptions recording;
     recording.keep_pace = !command_line->headless;
-    recording.fps = options.fps;
+    recording.fps = machine->Options().fps;  // the pace the machine was made with
     recording.video_scale = static_cast<int>(command_line->video_scale);
     request.key_recording = recording;
     request.key_recording.format = command_line->record_format;

@@ -16,6 +16,7 @@
 #include "export/frame_timing.h"
 #include "export/gif_writer.h"
 #include "export/png_uncompressed.h"
+#include "launch/make_machine.h"
 #include "platform/services.h"
 #include "platform/web/page_address.h"
 #include "platform/web/web_machine.h"
@@ -126,7 +127,7 @@ std::string KeywordMessages(const std::vector<std::string>& arguments) {
 
 // The machine of a run that stopped (wrong settings) stays, showing the messages, for as
 // long as the page is open.
-std::unique_ptr<platform::WebMachine> g_machine;
+std::unique_ptr<platform::Machine> g_run_machine;
 
 // A GIF recording in the page: every frame the display shows, the Screen's indices exactly
 // with the registers as their colour table, as --gif writes it, into memory. The frames are
@@ -194,7 +195,7 @@ std::unique_ptr<PageGifRecording> g_gif;
 }  // namespace
 }  // namespace cs
 
-using cs::g_machine;
+using cs::g_run_machine;
 using cs::ShowText;
 
 int main() {
@@ -204,21 +205,17 @@ int main() {
     std::string error;
     const auto command_line = cs::ParseCommandLine(arguments, error);
 
-    platform::MachineOptions options;
-    options.keep_last_frame = true;  // for the picture saved by Ctrl+S
-    if (command_line) {
-        options.fps = command_line->fps;
-        options.seed = command_line->seed;
-    }
     for (;;) {
-        g_machine = platform::CreateWebMachine(options);
-        platform::Install(g_machine.get());
-        if (cs::g_gif) g_machine->AddFrameObserver(cs::g_gif.get());  // a recording goes on
+        // A wrong command line still gets the page's machine, to show its messages on.
+        std::string no_error;  // the page's machine always comes
+        g_run_machine = cs::MakeMachine(command_line ? *command_line : cs::CommandLine{}, no_error);
+        platform::Install(g_run_machine.get());
+        if (cs::g_gif) g_run_machine->AddFrameObserver(cs::g_gif.get());  // a recording goes on
         if (!flag_errors.empty() || !command_line) {
             std::string messages;
             for (const std::string& line : flag_errors) messages += line + "\n";
             if (flag_errors.empty()) messages = error + "\n";
-            cs::ShowSettingsError(*g_machine, messages + cs::KeywordMessages(arguments));
+            cs::ShowSettingsError(*g_run_machine, messages + cs::KeywordMessages(arguments));
             return 0;
         }
         cs::RunRequest request;
@@ -226,42 +223,43 @@ int main() {
         std::ostringstream out;
         std::ostringstream err;
         if (cs::RunProgram(request, out, err) != 0) {
-            cs::ShowSettingsError(*g_machine, err.str());  // instead of a run
+            cs::ShowSettingsError(*g_run_machine, err.str());  // instead of a run
             return 0;
         }
-        ShowText(*g_machine, out.str());
-        g_machine->SetClicksPressKeys(true);
+        ShowText(*g_run_machine, out.str());
+        platform::SetPageClicksPressKeys(true);
         platform::ReadKey();
         platform::Install(nullptr);
-        g_machine.reset();
+        g_run_machine.reset();
     }
 }
 
 // Called by the page (Ctrl+S): the picture shown last, as the indexed PNG that --png writes
 // (its pixels the colour indices, its palette the registers).
 extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_save_picture() {
-    if (!g_machine) return;
-    const std::vector<std::uint8_t> png = cs::EncodeIndexedPng(g_machine->CaptureShownPicture());
+    if (!g_run_machine) return;
+    const std::vector<std::uint8_t> png =
+        cs::EncodeIndexedPng(g_run_machine->CaptureShownPicture());
     chromaswirler_offer_png(png.data(), static_cast<int>(png.size()));
 }
 
 // Called by the page: the frames the display cycle has finished in this run, so that it can
 // tell when the first whole picture is on the screen (a high Delay draws it for many seconds).
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned long chromaswirler_frames_shown() {
-    return g_machine ? g_machine->FramesShown() : 0;
+    return g_run_machine ? g_run_machine->FramesShown() : 0;
 }
 
 // Called by the page's recorder: starts a GIF recording of the frames shown from now on.
 extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_gif_start() {
-    if (!g_machine || cs::g_gif) return;
+    if (!g_run_machine || cs::g_gif) return;
     cs::g_gif = std::make_unique<cs::PageGifRecording>();
-    g_machine->AddFrameObserver(cs::g_gif.get());
+    g_run_machine->AddFrameObserver(cs::g_gif.get());
 }
 
 // Called by the page's recorder: ends the recording and hands the file to the page.
 extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_gif_stop() {
     if (!cs::g_gif) return;
-    if (g_machine) g_machine->RemoveFrameObserver(cs::g_gif.get());
+    if (g_run_machine) g_run_machine->RemoveFrameObserver(cs::g_gif.get());
     const std::vector<std::uint8_t> gif = cs::g_gif->Finish();
     chromaswirler_offer_gif(gif.data(), static_cast<int>(gif.size()), cs::g_gif->Frames());
     cs::g_gif.reset();

@@ -22,10 +22,12 @@ mirror
 screens
 export
 shell
+launch
 main.cpp main_web.cpp
 '
-# The back ends: nothing above the platform knows which one runs, so in src/ only main and the
-# back end's own folder include their headers.
+# The back ends: nothing above the platform knows which one runs, so in src/ only main (and
+# launch/, which builds the machine for it) and the back end's own folder include their
+# headers.
 readonly BACKENDS='platform/headless platform/sdl platform/web platform/win32 platform/wayland'
 
 # Layers that a test of any layer may use besides its own and those below: the headless
@@ -101,7 +103,7 @@ check_file() {
             fail "$file: $from includes \"$target\" of $to, a layer above it or beside it"
         fi
         if [[ "$root" == src && " $BACKENDS " == *" $to "* && "$from" != "$to" &&
-            "$from" != main.cpp && "$from" != main_web.cpp ]]; then
+            "$from" != main.cpp && "$from" != main_web.cpp && "$from" != launch ]]; then
             fail "$file: $from includes \"$target\" of the back end $to; only main chooses one"
         fi
         if [[ "$target" == platform/adapter.h && "$root" == src &&

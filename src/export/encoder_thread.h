@@ -22,7 +22,7 @@
 
 #include "export/frame_encoder.h"
 #include "export/frame_timing.h"
-#include "platform/machine.h"
+#include "platform/picture.h"
 
 namespace cs {
 

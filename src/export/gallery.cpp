@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "export/png_compressed.h"
 #include "pattern/pattern_formulas.h"
-#include "platform/machine.h"
+#include "platform/picture.h"
 #include "platform/termination.h"
 #include "platform/text_font.h"
 

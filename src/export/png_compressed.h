@@ -5,7 +5,7 @@
 #include <string>
 
 #include "export/safe_file.h"
-#include "platform/machine.h"
+#include "platform/picture.h"
 
 namespace cs {
 

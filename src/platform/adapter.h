@@ -8,27 +8,22 @@
 
 #include <cstdint>
 
-#include "platform/services.h"
+#include "platform/picture.h"
 
 namespace platform {
 
-inline std::uint8_t* PictureMemoryBytes() {
-    return TheMachine().Picture();
-}
+// The colour registers of the installed machine, set by Install. A palette step sets all 256
+// registers, and a call for each would cost more than the store itself: the table is reached
+// inline, without the machine's class.
+extern Colour* g_installed_colour_registers;
 inline Colour* ColourRegisterTable() {
-    return TheMachine().ColourRegisters();
+    return g_installed_colour_registers;
 }
-inline void SetGraphicsMode() {
-    TheMachine().SetGraphicsMode();
-}
-inline void SetTextMode() {
-    TheMachine().SetTextMode();
-}
-inline VideoMode CurrentVideoMode() {
-    return TheMachine().Mode();
-}
-inline void WaitRetrace() {
-    TheMachine().WaitRetrace();
-}
+
+std::uint8_t* PictureMemoryBytes();
+void SetGraphicsMode();
+void SetTextMode();
+VideoMode CurrentVideoMode();
+void WaitRetrace();
 
 }  // namespace platform

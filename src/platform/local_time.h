@@ -1,5 +1,5 @@
 // The time of day of the computer's own clock, in the machine's terms: for the back ends that
-// run on a POSIX C library (the window and the page).
+// run in real time (the windows and the page).
 #pragma once
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/machine.h"
+#include "platform/time_of_day.h"
 
 namespace platform {
 
@@ -15,7 +15,11 @@ inline TimeOfDay LocalTimeOfDay() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);  // Windows' C library has the same under another name
+#else
     localtime_r(&seconds, &local);
+#endif
     const auto since_second =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) %
         std::chrono::seconds(1);

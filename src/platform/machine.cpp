@@ -237,10 +237,6 @@ void Machine::ClearEndRequest() {
     ClearTerminationSignal();
 }
 
-void Machine::CatchTerminationSignals() {
-    platform::CatchTerminationSignals();
-}
-
 void Machine::ThrowIfEndRequested() const {
     if (EndRequested()) throw RunEnded();
 }

@@ -2,9 +2,11 @@
 // pause, clock and chance.
 //
 // The rest of the program talks to the hardware only through the free functions of
-// services.h and adapter.h, which forward to the installed machine. Two back ends implement
-// it: an SDL window (sdl_machine.h) and a headless machine with a virtual clock
-// (headless_machine.h). Nothing above this folder can tell which one runs.
+// services.h and adapter.h, which forward to the installed machine. Each back end implements
+// it in a folder of its own: a headless machine with a virtual clock (headless/), and the
+// real-time machine of real_time_machine.h under an SDL window (sdl/), a Win32 window
+// (win32/), the page's canvas (web/) and a Wayland surface (wayland/). Nothing above this
+// folder can tell which one runs.
 //
 // The hardware state itself (picture memory, registers, text cells, type-ahead buffer) is
 // plain memory owned here, exactly as on the PC: a byte written to the picture memory or a
@@ -29,33 +31,11 @@
 #include "platform/frame_limit.h"
 #include "platform/key_buffer.h"
 #include "platform/picture.h"
+#include "platform/run_end.h"
+#include "platform/snapshot_keys.h"
+#include "platform/time_of_day.h"
 
 namespace platform {
-
-enum class VideoMode : std::uint8_t { Text, Graphics };
-
-struct TimeOfDay {
-    std::uint16_t hours = 0;
-    std::uint16_t minutes = 0;
-    std::uint16_t seconds = 0;
-    std::uint16_t hundredths = 0;
-};
-
-// Thrown out of a waiting or polling call when the run has to end now: the window was
-// closed, SIGINT or SIGTERM arrived, or a headless script ran out while the program waits
-// for a key that can never come. The program run catches it and goes through its normal
-// shutdown.
-class RunEnded : public std::exception {
-  public:
-    const char* what() const noexcept override { return "the run was ended"; }
-};
-
-// Thrown by the switch to graphics when a back end that shows a window finds no display to
-// open it on; what() says why. The run cannot go on, and nothing of it was shown.
-class DisplayUnavailable : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 struct MachineOptions {
     // Frames a second that FrameShown paces the display cycle to; 0 means unpaced.
@@ -146,10 +126,10 @@ class Machine {
     // picture memory through the registers as they stand.
     ShownPicture CurrentPicture() const;
 
-    // ---- The screenshot keys of a window: the back end passes them to the handler instead
-    // of the keyboard buffer, since the PC never gave them to programs.
-    enum class Snapshot { Picture, Recording };
-    using SnapshotHandler = std::function<void(Snapshot)>;
+    // ---- The screenshot keys of a window (snapshot_keys.h): the back end passes them to the
+    // handler instead of the keyboard buffer, since the PC never gave them to programs.
+    using Snapshot = platform::Snapshot;
+    using SnapshotHandler = platform::SnapshotHandler;
     void SetSnapshotHandler(SnapshotHandler handler) { snapshot_handler_ = std::move(handler); }
 
     // Closes the display at the end of the run, so that the terminal the program was started
@@ -159,13 +139,11 @@ class Machine {
     unsigned long FramesShown() const { return frames_shown_; }
     const MachineOptions& Options() const { return options_; }
 
-    // Asks the run to end at the next waiting or polling call (signals, window close).
+    // Asks the run to end at the next waiting or polling call (signals, window close). A
+    // signal caught by termination.h counts as an end request.
     static void RequestEnd();
     static bool EndRequested();
     static void ClearEndRequest();
-    // Installs the handlers of the ending signals (termination.h); a signal that came counts
-    // as an end request.
-    static void CatchTerminationSignals();
 
   protected:
     // Takes in whatever input has arrived (keys into the buffer, a closed window) and shows

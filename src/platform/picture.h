@@ -33,6 +33,9 @@ struct TextCell {
     friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
+// The adapter's two video modes: the 80 x 25 text mode and the 320 x 200 graphics mode.
+enum class VideoMode : std::uint8_t { Text, Graphics };
+
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
 inline constexpr int kRegisterCount = 256;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/machine.h"
 #include "platform/text_render.h"
 
 namespace platform {

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/picture.h"
 
 namespace platform {
+
+class Machine;
 
 // Where the picture goes in the window, in output pixels.
 struct DisplayRect {

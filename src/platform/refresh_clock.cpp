@@ -29,7 +29,8 @@ SteadyTime RefreshClock::StartOf(std::int64_t refresh) const {
     return origin_ + refresh * period_;
 }
 
-SteadyTime FramePacer::NextFrameTime(SteadyTime now, const RefreshClock& clock) {
+SteadyTime FramePacer::NextFrameTime(SteadyTime now, const RefreshClock& clock,
+                                     std::int64_t last_shown_refresh) {
     if (frames_per_second_ == 0) return now;
     if (!paced_a_frame_) {
         // The first frame of a run is paced like every other: it stays on the screen for its
@@ -38,9 +39,10 @@ SteadyTime FramePacer::NextFrameTime(SteadyTime now, const RefreshClock& clock) 
         ideal_ = now;
     }
     const Nanoseconds frame_period = PeriodOf(frames_per_second_);
+    const bool one_frame_a_refresh = frame_period >= clock.Period();
     ideal_ += frame_period;
     SteadyTime next = ideal_;
-    if (frame_period >= clock.Period()) {
+    if (one_frame_a_refresh) {
         // At most one frame a refresh: the frame goes to the refresh that starts nearest its
         // ideal time (up to half a period early), so that equal frame and refresh rates stay
         // in step, every frame shown for one refresh, even when the two clocks drift apart.
@@ -49,7 +51,13 @@ SteadyTime FramePacer::NextFrameTime(SteadyTime now, const RefreshClock& clock) 
     if (next <= now) {
         // Late: the pace starts again from this frame rather than hurrying the next ones.
         ideal_ = now;
-        return now;
+        next = now;
+    }
+    if (one_frame_a_refresh && last_shown_refresh != kNoRefreshShown &&
+        clock.RefreshAt(next) <= last_shown_refresh) {
+        // The refresh it is due in has shown a picture already: the frame stays until the
+        // next refresh shows it.
+        next = clock.StartOf(last_shown_refresh + 1);
     }
     return next;
 }

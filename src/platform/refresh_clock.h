@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 
 namespace platform {
 
@@ -35,13 +36,24 @@ class RefreshClock {
 // allow. Above the refresh rate the frames keep their own rate (the animation's speed is
 // the frame rate, whether or not every frame is seen). A frame that comes late is not
 // hurried after: the pace starts again from it.
+//
+// Up to the refresh rate every frame is seen, too: a frame is never let go in a refresh that
+// has shown a picture already, since the next frame would then be drawn over it before any
+// refresh showed it. A late frame (after a slow present, a resize, a new pattern's field) may
+// be due in such a refresh; it waits for the next one instead.
 class FramePacer {
   public:
+    // No refresh has shown a picture yet.
+    static constexpr std::int64_t kNoRefreshShown = std::numeric_limits<std::int64_t>::min();
+
     explicit FramePacer(unsigned frames_per_second) : frames_per_second_(frames_per_second) {}
 
     // The time until which the frame finished at `now` has to wait before the next may be
-    // drawn; `now` itself if it need not wait. Each call counts one frame.
-    SteadyTime NextFrameTime(SteadyTime now, const RefreshClock& clock);
+    // drawn; `now` itself if it need not wait. `last_shown_refresh` is the last refresh of
+    // `clock` that showed a picture (presented it, or found it on the screen already). Each
+    // call counts one frame.
+    SteadyTime NextFrameTime(SteadyTime now, const RefreshClock& clock,
+                             std::int64_t last_shown_refresh = kNoRefreshShown);
     // The frames stop for a while (a field computation, a text screen): the next frame starts
     // the pace afresh, held for its whole period like the first of a run, instead of counting
     // as late and being drawn over at once.

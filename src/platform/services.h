@@ -9,17 +9,25 @@
 // SetGraphicsMode, SetTextMode, SetColour, GetColour, WaitRetrace and the Screen, so each
 // operation has one name. tools/check_layers.sh holds both rules.
 //
-// The procedures are inline forwarders: a colour register is set 256 times a frame, and a
-// call through an out-of-line function for each would cost more than the store itself.
+// The procedures are out of line (services.cpp), so that the layers above see only the
+// types they use and do not recompile whenever the machine's class changes. None is called
+// more than a few hundred times a frame but Random, once a pixel of a field's static, where a
+// call costs a nanosecond beside a pattern formula a hundred times that. The colour registers,
+// set 256 times a palette step, are reached inline through adapter.h.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-#include <utility>
 
-#include "platform/machine.h"
+#include "platform/frame_capture.h"
+#include "platform/picture.h"
+#include "platform/run_end.h"
+#include "platform/snapshot_keys.h"
+#include "platform/time_of_day.h"
 
 namespace platform {
+
+class Machine;
 
 // Installs the machine that the services use (nullptr uninstalls it). The caller keeps it
 // alive while it is installed.
@@ -28,78 +36,38 @@ void Install(Machine* machine);
 Machine& TheMachine();
 
 // The display cycle tells the machine of each finished frame on the Screen.
-inline void FrameShown() {
-    TheMachine().FrameShown();
-}
+void FrameShown();
 // ... and when it leaves its frames for a field computation or a screen.
-inline void FramesEnded() {
-    TheMachine().FramesEnded();
-}
+void FramesEnded();
 // Watchers of the frames shown (recordings, the capture for export).
-inline void AddFrameObserver(FrameObserver* observer) {
-    TheMachine().AddFrameObserver(observer);
-}
-inline void RemoveFrameObserver(FrameObserver* observer) {
-    TheMachine().RemoveFrameObserver(observer);
-}
+void AddFrameObserver(FrameObserver* observer);
+void RemoveFrameObserver(FrameObserver* observer);
 
 // Text console.
-inline void ClearScreen() {
-    TheMachine().ClearText();
-}
-inline void SetTextColour(std::uint8_t colour) {
-    TheMachine().SetTextColour(colour);
-}
-inline void Write(std::string_view utf8) {
-    TheMachine().Write(utf8);
-}
+void ClearScreen();
+void SetTextColour(std::uint8_t colour);
+void Write(std::string_view utf8);
 void WriteNumber(long value);
-inline void EndLine() {
-    TheMachine().EndLine();
-}
+void EndLine();
 
 // Keyboard, time and chance.
-inline bool KeyPressed() {
-    return TheMachine().KeyPressed();
-}
-inline char ReadKey() {
-    return TheMachine().ReadKey();
-}
-inline void Pause(unsigned milliseconds) {
-    TheMachine().Pause(milliseconds);
-}
-inline TimeOfDay GetTime() {
-    return TheMachine().Now();
-}
+bool KeyPressed();
+char ReadKey();
+void Pause(unsigned milliseconds);
+TimeOfDay GetTime();
 // The machine's steady clock (real or virtual), for timing recordings.
-inline std::uint64_t ClockMicroseconds() {
-    return TheMachine().ClockMicroseconds();
-}
-inline void SeedFromTimeOfDay() {
-    TheMachine().SeedFromTimeOfDay();
-}
-inline double Random() {
-    return TheMachine().Random();
-}
+std::uint64_t ClockMicroseconds();
+void SeedFromTimeOfDay();
+double Random();
 // A whole number from 0 to n - 1: a fresh random real times n, the fraction cut off. Every
 // draw of a whole number in the program is made this one way.
-inline int RandomBelow(int n) {
-    return static_cast<int>(Random() * n);
-}
+int RandomBelow(int n);
 
 // The end of the run: the picture the display showed last, then the display closed.
-inline ShownPicture CaptureShownPicture() {
-    return TheMachine().CaptureShownPicture();
-}
+ShownPicture CaptureShownPicture();
 // The picture on the screen right now, and who takes the screenshot keys of a window.
-inline ShownPicture CurrentPicture() {
-    return TheMachine().CurrentPicture();
-}
-inline void SetSnapshotHandler(Machine::SnapshotHandler handler) {
-    TheMachine().SetSnapshotHandler(std::move(handler));
-}
-inline void CloseDisplay() {
-    TheMachine().CloseDisplay();
-}
+ShownPicture CurrentPicture();
+void SetSnapshotHandler(SnapshotHandler handler);
+void CloseDisplay();
 
 }  // namespace platform

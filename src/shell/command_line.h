@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/recording_format.h"
-#include "platform/machine.h"
+#include "platform/time_of_day.h"
 
 namespace cs {
 

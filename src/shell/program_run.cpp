@@ -99,9 +99,9 @@ class RunEnding {
 
     // The screenshot keys of a window, for the length of the run.
     void TakeSnapshotKeys() {
-        platform::SetSnapshotHandler([this](platform::Machine::Snapshot what) {
-            if (what == platform::Machine::Snapshot::Picture) snapshots_.SavePicture();
-            if (what == platform::Machine::Snapshot::Recording) snapshots_.StartOrStopRecording();
+        platform::SetSnapshotHandler([this](platform::Snapshot what) {
+            if (what == platform::Snapshot::Picture) snapshots_.SavePicture();
+            if (what == platform::Snapshot::Recording) snapshots_.StartOrStopRecording();
         });
     }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "e2e/x_session.h"
-#include "platform/machine.h"
+#include "platform/picture.h"
 
 namespace cs::e2e {
 

@@ -438,19 +438,21 @@ std::vector<std::string> WaitForLines(ProgramRun& run, const std::string& start,
     return found;
 }
 
-TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForTheProgram) {
-    const platform::ShownPicture field = FieldOfPattern(kPattern);
-    // A home of the test's own whose pictures folder, as xdg-user-dir reads it, is "Pics".
-    const std::string home = TemporaryPath("home");
+// A home of the test's own whose pictures folder, as xdg-user-dir reads it, is "Pics".
+void MakeHomeWithPicturesFolder(const std::string& home) {
     for (const std::string& folder : {home, home + "/.config", home + "/Pics"}) {
         ASSERT_TRUE(::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) << folder;
     }
-    {
-        std::FILE* dirs = std::fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
-        ASSERT_NE(dirs, nullptr);
-        std::fputs("XDG_PICTURES_DIR=\"$HOME/Pics\"\n", dirs);
-        std::fclose(dirs);
-    }
+    std::FILE* dirs = std::fopen((home + "/.config/user-dirs.dirs").c_str(), "w");
+    ASSERT_NE(dirs, nullptr);
+    std::fputs("XDG_PICTURES_DIR=\"$HOME/Pics\"\n", dirs);
+    std::fclose(dirs);
+}
+
+TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForTheProgram) {
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    const std::string home = TemporaryPath("home");
+    ASSERT_NO_FATAL_FAILURE(MakeHomeWithPicturesFolder(home));
     std::optional<ProgramRun> run;
     ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "7", "Mirror:9", kPattern},
                                          {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}}));
@@ -505,6 +507,52 @@ TEST_F(WindowTest, PrintScreenSavesThePictureInThePicturesFolderAndIsNoKeyForThe
     EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
     EXPECT_EQ(run->Out(), kBanner);
     for (const std::string& path : saved) std::remove(path.c_str());
+    std::remove(recorded[0].c_str());
+}
+
+// Ctrl+S and Ctrl+Shift+S, which desktops leave to the window, do what PrintScreen and
+// Shift+PrintScreen do, and neither ends the pattern as a key would.
+TEST_F(WindowTest, CtrlSSavesThePictureAndCtrlShiftSRecordsAndNeitherIsAKey) {
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    const std::string home = TemporaryPath("ctrl-s-home");
+    ASSERT_NO_FATAL_FAILURE(MakeHomeWithPicturesFolder(home));
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "7", "Mirror:9", kPattern},
+                                         {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}}));
+    WaitFor(
+        *run, [&](const Screenshot& s) { return ShowsIndices(Graphics(s), field, 2); },
+        "the pattern");
+
+    ASSERT_TRUE(run->Press("ctrl+s"));
+    const std::vector<std::string> saved =
+        WaitForLines(*run, "chromaswirler: picture saved as ", 1);
+    ASSERT_EQ(saved.size(), 1u) << run->Err();
+    platform::ShownPicture picture;
+    std::string error;
+    ASSERT_TRUE(cs::ReadIndexedPng(saved[0], picture, error)) << error;
+    EXPECT_EQ(picture.indices, field.indices);
+
+    ASSERT_TRUE(run->Press("ctrl+shift+s"));
+    const std::vector<std::string> started = WaitForLines(*run, "chromaswirler: recording to ", 1);
+    ASSERT_EQ(started.size(), 1u) << run->Err();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(run->Press("ctrl+shift+s"));
+    const std::vector<std::string> recorded =
+        WaitForLines(*run, "chromaswirler: recording saved as ", 1);
+    ASSERT_EQ(recorded.size(), 1u) << run->Err();
+    const cs::testing::DecodedGif gif = cs::testing::DecodeGif(ReadWholeFile(recorded[0]));
+    ASSERT_TRUE(gif.ok) << gif.error;
+    // Still the same pattern: had a combination reached the display cycle as a key, it would
+    // have ended it and chosen a new one.
+    for (const auto& frame : gif.frames) EXPECT_EQ(frame.indices, field.indices);
+    ASSERT_TRUE(run->Capture());
+    EXPECT_TRUE(ShowsIndices(Graphics(*run->Capture()), field, 2));
+
+    run->Press("space");
+    const auto status = run->Process().WaitForExit(5000ms);
+    ASSERT_TRUE(status) << "the space bar did not end the run";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    std::remove(saved[0].c_str());
     std::remove(recorded[0].c_str());
 }
 

@@ -38,5 +38,45 @@ TEST(FramePacerTest, UnpacedFramesNeverWait) {
     EXPECT_EQ(pacer.NextFrameTime(now, clock), now);
 }
 
+// Up to the refresh rate no frame is let go in a refresh that showed a picture already: its
+// successor would be drawn over it before any refresh showed it. Above the refresh rate, and
+// unpaced, frames keep their own time.
+TEST(FramePacerTest, AFrameIsNeverLetGoInARefreshThatShowedAPictureAlready) {
+    const auto ms = [](int n) { return milliseconds(n); };
+    struct Case {
+        const char* what;
+        unsigned fps;
+        int finished_refresh;  // the frame finished 3 ms into this refresh...
+        int last_shown;        // ...after this refresh showed a picture
+        int expected_refresh;  // -1: let go at once
+    };
+    const Case cases[] = {
+        {"late at 30 fps, its refresh showed the one before", 30, 9, 9, 10},
+        {"late at 30 fps, its refresh showed nothing yet", 30, 9, 8, -1},
+        {"late at 60 fps on 60 Hz, its refresh showed the one before", 60, 9, 9, 10},
+        {"late at 60 fps on 60 Hz, its refresh showed nothing yet", 60, 9, 8, -1},
+        {"at 120 fps the frames keep their own time", 120, 9, 9, -1},
+        {"unpaced frames never wait", 0, 9, 9, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RefreshClock clock(SteadyTime{}, 60);
+        FramePacer pacer(c.fps);
+        // A first frame far back, so that the one below comes late.
+        pacer.NextFrameTime(clock.StartOf(0), clock);
+        const SteadyTime now = clock.StartOf(c.finished_refresh) + ms(3);
+        const SteadyTime expected =
+            c.expected_refresh < 0 ? now : clock.StartOf(c.expected_refresh);
+        EXPECT_EQ(pacer.NextFrameTime(now, clock, c.last_shown), expected);
+    }
+}
+
+// A frame on time is held to its pace whatever showed before: the rule only ever delays.
+TEST(FramePacerTest, AFrameOnTimeKeepsItsPaceAfterAShownRefresh) {
+    PaceFixture f;
+    EXPECT_EQ(f.pacer.NextFrameTime(f.Refresh(0), f.clock, 0), f.Refresh(2));
+    EXPECT_EQ(f.pacer.NextFrameTime(f.Refresh(2), f.clock, 2), f.Refresh(4));
+}
+
 }  // namespace
 }  // namespace platform

@@ -5,28 +5,15 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "platform/machine.h"
-#include "platform/sdl/sdl_host_window.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace platform {
 
 struct SdlOptions {
     MachineOptions machine;
-    // Full screen on the desktop; false opens a resizable window.
-    bool fullscreen = true;
-    // "surface" (our own scaling into the window's pixels) or an SDL render driver name
-    // ("software", "opengl", ...); empty picks an accelerated renderer where there is a
-    // graphics card, else the surface.
-    std::string renderer;
-    // Size of the window when not full screen; 0 picks one that suits the desktop.
-    int window_width = 0;
-    int window_height = 0;
-    // Draw into a window that another program owns (a screensaver daemon's): no window of
-    // our own, no keys, and the run ends quietly when the owner destroys the window.
-    std::optional<HostWindowRequest> host;
+    DisplayOptions display;
 };
 
 // The machine in an SDL window. SDL and the window start at the first switch to graphics,

@@ -6,25 +6,7 @@
 
 namespace platform {
 
-bool SurfacePresenter::Supports(std::uint32_t format) {
-    if (SDL_ISPIXELFORMAT_FOURCC(format) || SDL_BITSPERPIXEL(format) < 24 ||
-        SDL_BYTESPERPIXEL(format) != 4 || SDL_PIXELTYPE(format) != SDL_PIXELTYPE_PACKED32) {
-        return false;
-    }
-    const int layout = SDL_PIXELLAYOUT(format);
-    return layout == SDL_PACKEDLAYOUT_8888;
-}
-
 namespace {
-
-PixelLayout LayoutOf(const SDL_PixelFormat& format) {
-    PixelLayout layout;
-    layout.red_shift = format.Rshift;
-    layout.green_shift = format.Gshift;
-    layout.blue_shift = format.Bshift;
-    layout.fixed_bits = format.Amask;  // opaque
-    return layout;
-}
 
 void FillRows(std::uint8_t* first_row, int pitch, int x, int width, int rows, std::uint32_t pixel) {
     if (width <= 0) return;

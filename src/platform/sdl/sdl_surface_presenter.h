@@ -9,24 +9,28 @@
 
 #include "platform/picture_scaler.h"
 #include "platform/presentation.h"
+#include "platform/presenter.h"
+#include "platform/sdl/sdl_pixel_format.h"
 
 struct SDL_Window;
 struct SDL_Surface;
 
 namespace platform {
 
-class SurfacePresenter {
+class SurfacePresenter final : public Presenter {
   public:
     // Whether windows of this SDL pixel format can be written this way: 32-bit pixels with 8
     // bits a colour, in any order.
-    static bool Supports(std::uint32_t sdl_pixel_format);
+    static bool Supports(std::uint32_t sdl_pixel_format) {
+        return IsEightBitsAChannel(sdl_pixel_format);
+    }
 
     explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
 
     // Writes the picture into the window and shows it; false if SDL could not.
-    bool Present(const IndexedView& view);
+    bool Present(const IndexedView& view) override;
     // The next Present draws the borders too (the window was exposed, resized or switched).
-    void Invalidate() { borders_drawn_ = false; }
+    void Invalidate() override { borders_drawn_ = false; }
 
   private:
     SDL_Window* window_;

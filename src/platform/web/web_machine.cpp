@@ -5,37 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <limits>
-#include <vector>
 
-#include "platform/local_time.h"
 #include "platform/presentation.h"
-#include "platform/refresh_clock.h"
-#include "platform/text_render.h"
+#include "platform/web/web_canvas_presenter.h"
 #include "platform/web/web_keys.h"
 
 // clang-format off
-// Draws RGBA pixels from the module's memory into the canvas, sized to the picture (the page
-// scales the canvas element to the window, 4:3 with crisp pixels), and counts the pictures
-// drawn, with the time of the first in graphics, for anyone who watches (tests, benchmarks).
-EM_JS(void, chromaswirler_draw, (const void* pixels, int width, int height), {
-    var canvas = Module["canvas"];
-    if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-    }
-    var context = canvas.getContext("2d", {alpha: false});
-    var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    var image = new ImageData(bytes, width, height);
-    context.putImageData(image, 0, 0);
-    // The page's recorder takes the picture as drawn (a view of the module's memory, to be
-    // copied before this returns).
-    if (Module["onPictureDrawn"]) Module["onPictureDrawn"](image);
-    Module["picturesDrawn"] = (Module["picturesDrawn"] || 0) + 1;
-    if (width === 320 && !Module["firstGraphicsAt"]) Module["firstGraphicsAt"] = performance.now();
-});
-
 // Returns only once the page is visible: at once if it is, else at its next visibility
 // change that shows it. Nothing runs meanwhile.
 EM_ASYNC_JS(void, chromaswirler_wait_until_visible, (), {
@@ -51,6 +26,12 @@ EM_ASYNC_JS(void, chromaswirler_wait_until_visible, (), {
 });
 
 EM_JS(int, chromaswirler_page_hidden, (), { return document.hidden ? 1 : 0; });
+
+// The frame log of the page (real_time_machine.h), for benchmarks: its lines go to the array
+// Module.frameLog if the page has one.
+EM_JS(void, chromaswirler_frame_log_line, (const char* line), {
+    if (Array.isArray(Module["frameLog"])) Module["frameLog"].push(UTF8ToString(line));
+});
 
 EM_JS(char*, chromaswirler_page_query, (), {
     var query = location.search || "";
@@ -77,19 +58,35 @@ SteadyTime PageNow() {
         std::chrono::duration<double, std::milli>(ms)));
 }
 
-class PageMachine;
-PageMachine* g_machine = nullptr;
+RealTimeOptions PageTiming() {
+    RealTimeOptions timing;
+    timing.time_source = &PageNow;
+    // A browser wakes a sleeping page no sooner than it likes (a few milliseconds at best).
+    timing.pauses_keep_one_schedule = true;
+    timing.frame_log_line = &chromaswirler_frame_log_line;
+    return timing;
+}
 
+class PageMachine;
+// The machine that the page's pointer presses go to (chromaswirler_pointer_pressed).
+PageMachine* g_page_machine = nullptr;
+
+// The machine of the page: the real-time machine's loop (real_time_machine.h) on the
+// browser's events and clock, every sleep a yield to the browser, and the canvas as its
+// display, there from the start.
 class PageMachine final : public WebMachine {
   public:
-    explicit PageMachine(const MachineOptions& options)
-        : WebMachine(options), clock_(PageNow(), kRefreshRate), pacer_(options.fps) {
-        g_machine = this;
+    explicit PageMachine(const MachineOptions& options) : WebMachine(options, PageTiming()) {
+        // The frame clock of the page: the usual 60 refreshes a second of a monitor, against
+        // which --fps paces the frames as in a window. (The browser composites the canvas at
+        // its own next frame.)
+        DisplayAlreadyOpen(kRefreshRate);
+        g_page_machine = this;
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKeyDown);
     }
     ~PageMachine() override {
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-        if (g_machine == this) g_machine = nullptr;
+        if (g_page_machine == this) g_page_machine = nullptr;
     }
 
     void SetClicksPressKeys(bool on) override { clicks_press_keys_ = on; }
@@ -100,46 +97,38 @@ class PageMachine final : public WebMachine {
         if (touch || clicks_press_keys_) Keys().Press("\r");
     }
 
-    // Pauses that follow each other closely (the per-line pauses of a frame, the steps of a
-    // screen's animation) run on one schedule: a browser wakes a sleeping page no sooner than
-    // it likes (a few milliseconds at best), so a pause that overslept shortens the next one,
-    // and many short pauses add up to their sum, as they must. A pause after other work or
-    // another wait starts a schedule of its own.
-    void Pause(unsigned milliseconds) override {
-        const SteadyTime now = PageNow();
-        if (now - pause_ended_ > kPausesInARow || pause_schedule_ < now - kLongestCatchUp)
-            pause_schedule_ = now;
-        pause_schedule_ += std::chrono::milliseconds(milliseconds);
-        WaitUntil(pause_schedule_);
-        pause_ended_ = PageNow();
-    }
-
-    void WaitRetrace() override { WaitUntil(clock_.NextStart(PageNow())); }
-
-    TimeOfDay Now() override { return LocalTimeOfDay(); }
-
-  protected:
-    void Poll() override { Serve(); }
-
-    void WaitForInput() override {
-        Serve();
-        Sleep(clock_.NextStart(PageNow()));
-    }
-
-    void PaceFrame() override { WaitUntil(pacer_.NextFrameTime(PageNow(), clock_)); }
-    void RestartPace() override { pacer_.Restart(); }
-
-    void ModeChanged() override { shown_.Forget(); }
-
   private:
-    // The frame clock of the page: the usual 60 refreshes a second of a monitor, against
-    // which --fps paces the frames as in a window. (The browser composites the canvas at its
-    // own next frame.)
     static constexpr double kRefreshRate = 60;
-    static constexpr auto kLongestCatchUp = std::chrono::milliseconds(100);
-    // Pauses at most this far apart are one schedule: a drawn line or an animation step lies
-    // between them, no wait.
-    static constexpr auto kPausesInARow = std::chrono::milliseconds(1);
+
+    double OpenDisplay() override { return kRefreshRate; }  // never called: the canvas is there
+
+    // The keys arrive through OnKeyDown while the page has control. A run that has not given
+    // the page back to the browser for a whole refresh (unpaced frames, --fps 0) gives it back
+    // here for a moment: only then does the browser show the canvas and deliver keys. While
+    // the page is hidden the run waits here, and the canvas is drawn afresh when it is shown.
+    void TakeEvents() override {
+        if (chromaswirler_page_hidden()) {
+            chromaswirler_wait_until_visible();
+            ForgetShownPicture();
+        }
+        if (CurrentTime() - last_yield_ > Clock().Period()) Yield(0);
+    }
+
+    // Gives the page to the browser until about the time (the browser decides how exactly).
+    void SleepUntil(SteadyTime until, Wake) override {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - CurrentTime()).count();
+        Yield(static_cast<unsigned>(std::max<long long>(0, ms)));
+    }
+
+    void Yield(unsigned milliseconds) {
+        emscripten_sleep(milliseconds);
+        last_yield_ = CurrentTime();
+    }
+
+    bool Present(const IndexedView& view) override { return canvas_.Present(view); }
+
+    // The canvas stays for as long as the page: the end text is shown on it.
+    bool ReleaseDisplay() override { return false; }
 
     static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* user_data) {
         auto* machine = static_cast<PageMachine*>(user_data);
@@ -153,84 +142,19 @@ class PageMachine final : public WebMachine {
         return EM_TRUE;  // taken: the space bar does not scroll, Tab does not move the focus
     }
 
-    // Ends the run if it has to end, waits while the page is hidden, and draws the picture
-    // if a refresh is due and the picture changed since the last one. A run that has not
-    // given the page back to the browser for a whole refresh (unpaced frames, --fps 0, wait
-    // for nothing) gives it back here for a moment: only then does the browser show the
-    // canvas and deliver keys.
-    void Serve() {
-        ThrowIfEndRequested();
-        if (chromaswirler_page_hidden()) {
-            chromaswirler_wait_until_visible();
-            shown_.Forget();
-        }
-        const SteadyTime now = PageNow();
-        const std::int64_t refresh = clock_.RefreshAt(now);
-        if (refresh > last_refresh_) {
-            last_refresh_ = refresh;
-            Present(CurrentView());
-        }
-        if (now - last_yield_ > clock_.Period()) Sleep(now);
-    }
-
-    void Present(const IndexedView& view) {
-        if (shown_.SameAs(view)) return;
-        shown_.Remember(view);
-        pixels_.resize(static_cast<std::size_t>(view.width) * view.height);
-        // RGBA in memory order: red in the lowest byte of a little-endian word.
-        static constexpr PixelLayout kCanvasLayout{0, 8, 16, 0xFF000000u};
-        ConvertToPixels(view, BuildPixelLookup(*view.registers, kCanvasLayout), pixels_.data(),
-                        view.width * 4);
-        chromaswirler_draw(pixels_.data(), view.width, view.height);
-    }
-
-    // Waits until the time, drawing every refresh and taking every event on the way.
-    void WaitUntil(SteadyTime deadline) {
-        for (;;) {
-            Serve();
-            const SteadyTime now = PageNow();
-            if (now >= deadline) return;
-            Sleep(std::min(deadline, clock_.NextStart(now)));
-        }
-    }
-
-    // Gives the page to the browser until about the time (the browser decides how exactly).
-    void Sleep(SteadyTime until) {
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - PageNow()).count();
-        emscripten_sleep(static_cast<unsigned>(std::max<long long>(0, ms)));
-        last_yield_ = PageNow();
-    }
-
-    IndexedView CurrentView() {
-        if (Mode() == VideoMode::Graphics) {
-            return {PictureBytes().data(), cs::kScreenWidth, cs::kScreenHeight, &RegisterValues()};
-        }
-        if (!text_rendered_ || Text() != rendered_text_) {
-            text_ = RenderTextScreen(Text(), RegisterValues());
-            rendered_text_ = Text();
-            text_rendered_ = true;
-        }
-        return {text_.indices.data(), text_.width, text_.height, &RegisterValues()};
-    }
-
-    RefreshClock clock_;
-    FramePacer pacer_;
-    SteadyTime pause_schedule_{};
-    SteadyTime pause_ended_{};
     SteadyTime last_yield_{};
-    std::int64_t last_refresh_ = std::numeric_limits<std::int64_t>::min();
-    ShownState shown_;
-    std::vector<std::uint32_t> pixels_;
-    bool text_rendered_ = false;
-    TextCells rendered_text_{};
-    ShownPicture text_;
+    CanvasPresenter canvas_;
     bool clicks_press_keys_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<WebMachine> CreateWebMachine(const MachineOptions& options) {
+std::unique_ptr<Machine> CreateWebMachine(const MachineOptions& options) {
     return std::make_unique<PageMachine>(options);
+}
+
+void SetPageClicksPressKeys(bool on) {
+    if (g_page_machine) g_page_machine->SetClicksPressKeys(on);
 }
 
 std::string PageQuery() {
@@ -248,7 +172,7 @@ void ShowPageMessages(const std::string& text) {
 
 // Called by the page (index.html) for a pointer press on the picture.
 extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_pointer_pressed(int touch) {
-    if (platform::g_machine) platform::g_machine->PointerPressed(touch != 0);
+    if (platform::g_page_machine) platform::g_page_machine->PointerPressed(touch != 0);
 }
 
 // The largest 4:3 rectangle in an output of the given size, for the page's layout: the same

@@ -12,20 +12,24 @@
 
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/real_time_machine.h"
 
 namespace platform {
 
-class WebMachine : public Machine {
+class WebMachine : public RealTimeMachine {
   public:
-    using Machine::Machine;
+    using RealTimeMachine::RealTimeMachine;
     // Pointer presses of the mouse count as a key press (Enter) while this is on: the page
     // asks for it where a click should go on, as on the end screen.
     virtual void SetClicksPressKeys(bool on) = 0;
 };
 
 // The machine of the page's canvas (the element with id "canvas"). One at a time.
-std::unique_ptr<WebMachine> CreateWebMachine(const MachineOptions& options);
+std::unique_ptr<Machine> CreateWebMachine(const MachineOptions& options);
+
+// Pointer presses of the mouse count as a key press (Enter) on the page's machine while this
+// is on (WebMachine::SetClicksPressKeys).
+void SetPageClicksPressKeys(bool on);
 
 // The query of the page's address ("?Mirror=4&..."), or an empty text.
 std::string PageQuery();

@@ -1,0 +1,81 @@
+#include "shell/screensaver_run.h"
+
+#include <sstream>
+
+#include "core/settings.h"
+#include "platform/services.h"
+#include "shell/program_run.h"
+#include "shell/saved_settings.h"
+
+namespace cs {
+
+int RunScreenSaver(const std::vector<std::string>& arguments, const ScreenSaverSystem& system) {
+    using Action = ScreenSaverCommand::Action;
+    const auto command = ParseScreenSaverCommand(arguments);
+    if (!command) return 2;
+
+    platform::MachineOptions options;
+    options.fps = 60;
+    switch (command->action) {
+        case Action::Show:
+            break;
+        case Action::Preview:
+            // The preview's window is the display settings' business: without it, quietly
+            // nothing.
+            if (command->window_malformed || !system.is_live_window(*command->window)) return 1;
+            options.fps = 30;
+            break;
+        case Action::Configure:
+            if (command->window_malformed ||
+                (command->window && !system.is_live_window(*command->window))) {
+                system.show_message("Chromaswirler: there is no such window to configure for (" +
+                                    arguments[0] + ").");
+                return 1;
+            }
+            break;
+    }
+
+    const std::filesystem::path& settings_file = system.settings_file;
+    RunRequest request;
+    if (!settings_file.empty()) request.options = ReadSavedOptions(settings_file);
+    request.configuration_only = command->action == Action::Configure;
+
+    auto machine = system.make_machine(*command, options);
+    platform::Install(machine.get());
+    std::ostringstream out;
+    std::ostringstream messages;
+    int exit_code = 0;
+    try {
+        exit_code = RunProgram(request, out, messages);
+    } catch (const platform::DisplayUnavailable& unavailable) {
+        platform::Install(nullptr);
+        if (command->action != Action::Preview) {
+            system.show_message(std::string("Chromaswirler: ") + unavailable.what());
+        }
+        return 1;
+    }
+    platform::Install(nullptr);
+    machine.reset();
+
+    if (exit_code == 2 && command->action == Action::Configure) {
+        // A saved setting that is wrong (the file was edited by hand): say which.
+        std::string first_line;
+        std::getline(std::istringstream(messages.str()), first_line);
+        system.show_message("Chromaswirler: " + settings_file.string() + ": " + first_line);
+        return exit_code;
+    }
+    if (exit_code == 0 && command->action == Action::Configure) {
+        if (settings_file.empty()) {
+            system.show_message("Chromaswirler: APPDATA is not set; the settings are not saved.");
+            return 1;
+        }
+        std::string error;
+        if (!WriteSavedOptions(settings_file, SettingsAsOptions(Settings), error)) {
+            system.show_message("Chromaswirler: " + error);
+            return 1;
+        }
+    }
+    return exit_code;
+}
+
+}  // namespace cs
