@@ -55,6 +55,12 @@ EM_JS(void, chromaswirler_offer_gif, (const unsigned char* bytes, int size, unsi
     if (Module["onGifRecorded"]) Module["onGifRecorded"](HEAPU8.slice(bytes, bytes + size), frames);
 });
 
+// Puts the newest picture on the canvas now rather than at the next refresh, so that what is
+// saved is what is shown.
+EM_JS(void, chromaswirler_flush_picture, (), {
+    if (Module["flushPicture"]) Module["flushPicture"]();
+});
+
 // Hands the page (index.html) the wrong settings: the messages as the command line gives them
 // and, a line each, what the wrong options take; the page shows them with a way back to the
 // defaults.
@@ -238,6 +244,7 @@ int main() {
 // (its pixels the colour indices, its palette the registers).
 extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_save_picture() {
     if (!g_run_machine) return;
+    chromaswirler_flush_picture();
     const std::vector<std::uint8_t> png =
         cs::EncodeIndexedPng(g_run_machine->CaptureShownPicture());
     chromaswirler_offer_png(png.data(), static_cast<int>(png.size()));
