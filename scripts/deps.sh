@@ -8,10 +8,11 @@ set -euo pipefail
 run_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
   libwebp-dev libavcodec-dev libavformat-dev libswscale-dev libcgif-dev
   console-setup-linux libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev)
-# The page in the browser: emscripten and a native g++ with zlib for the font; its tests run
+# The page in the browser: emscripten and a native g++ with zlib for the font, dpkg-dev for
+# Debian's giflib source (apt-get source, which needs a deb-src entry); its tests run
 # the WebAssembly under node and the page in a headless Chromium and Firefox ESR driven by
 # puppeteer-core.
-web_packages=(emscripten g++ zlib1g-dev console-setup-linux python3)
+web_packages=(emscripten g++ zlib1g-dev console-setup-linux python3 dpkg-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps clang-format
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data mate-screensaver x11-utils desktop-file-utils appstream libxml2-utils dbus

@@ -46,7 +46,7 @@ pids=()
 for engine in chromium firefox; do
   (cd tests/web && ENGINE=$engine SITE="$PWD/../../build-web/site" \
      NATIVE_DIGESTS="$expected/digests.txt" NATIVE_SCREENS="$expected" \
-     node --test --test-reporter=spec page_test.mjs >"$expected/$engine.log" 2>&1) &
+     node --test --test-reporter=spec page_test.mjs record_test.mjs >"$expected/$engine.log" 2>&1) &
   pids+=($!)
 done
 status=0

@@ -22,6 +22,22 @@ font=/usr/share/consolefonts/FullGreek-VGA16.psf.gz
 g++ -std=c++20 -O2 -Isrc tools/psf_font_to_cpp.cpp -lz -o "$out/psf_font_to_cpp"
 "$out/psf_font_to_cpp" "$font" "$out/generated/platform/font_glyphs.cpp"
 
+# The encoding half of giflib, for the page's GIF recordings through the program's own GIF
+# writer: built from Debian's source of the same giflib the native build links (about 18 KB
+# of objects; it builds as it is).
+giflib=$out/giflib
+if [[ ! -f $giflib/egif_lib.c ]]; then
+  rm -rf "$out/giflib-source" "$giflib"
+  mkdir -p "$out/giflib-source"
+  if ! (cd "$out/giflib-source" && apt-get source -qq giflib >/dev/null 2>&1); then
+    echo "web build: cannot get Debian's giflib source (apt-get source giflib needs a deb-src" \
+         "entry in the APT sources, and dpkg-dev)" >&2
+    exit 1
+  fi
+  mv "$(find "$out/giflib-source" -mindepth 1 -maxdepth 1 -type d -name 'giflib-*' | head -1)" "$giflib"
+  rm -rf "$out/giflib-source"
+fi
+
 # Everything above the platform layer as it stands, the web back end, and the shared parts of
 # the platform layer; not the other back ends (SDL, headless, Win32, Wayland) nor the Windows
 # system calls, nor the native main and gallery.
@@ -30,7 +46,7 @@ g++ -std=c++20 -O2 -Isrc tools/psf_font_to_cpp.cpp -lz -o "$out/psf_font_to_cpp"
 # The trigonometric tables are filled at the start rather than built into the WebAssembly
 # (50 KB that do not compress; the digests below check them against the native build's).
 flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math
-       -DCHROMASWIRLER_TRIG_TABLES_AT_START=1 -Isrc -I"$out/generated")
+       -DCHROMASWIRLER_TRIG_TABLES_AT_START=1 -Isrc -I"$out/generated" -isystem "$giflib")
 mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/platform/sdl/*' \
   ! -path 'src/platform/headless/*' ! -path 'src/platform/win32/*' \
   ! -path 'src/platform/wayland/*' \
@@ -42,6 +58,10 @@ printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} sh -c \
   'out=$0 src=$1; shift; em++ "$@" -c "$src" -o "$out/obj/$(echo "$src" | tr / _).o"' \
   "$out" {} "${flags[@]}" || { echo "web build failed" >&2; exit 1; }
 objects=()
+for c in egif_lib gif_err gif_hash gifalloc openbsd-reallocarray; do
+  emcc -O2 -c "$giflib/$c.c" -o "$out/obj/giflib_$c.o"
+  objects+=("$out/obj/giflib_$c.o")
+done
 for s in "${sources[@]}"; do
   [[ "$s" == src/main_web.cpp ]] || objects+=("$out/obj/$(echo "$s" | tr / _).o")
 done
@@ -63,13 +83,14 @@ page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
       -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=0)
 em++ "${flags[@]}" "${page[@]}" "${objects[@]}" "$out/obj/src_main_web.cpp.o" \
   -o "$out/site/chromaswirler.js"
-cp src/platform/web/index.html src/platform/web/manifest.webmanifest "$out/site/"
+cp src/platform/web/index.html src/platform/web/recorder.js src/platform/web/manifest.webmanifest \
+  "$out/site/"
 # The installed page's icons are the program's own.
 for size in 48 128 256; do
   cp "data/icons/hicolor/${size}x${size}/apps/chromaswirler.png" "$out/site/icon-$size.png"
 done
 # The service worker's cache is named by the build: a digest of every file it keeps.
-build=$(cat "$out"/site/{index.html,chromaswirler.js,chromaswirler.wasm,manifest.webmanifest} |
+build=$(cat "$out"/site/{index.html,chromaswirler.js,chromaswirler.wasm,recorder.js,manifest.webmanifest} |
         sha256sum | cut -c1-16)
 sed "s/@BUILD@/$build/" src/platform/web/service-worker.js >"$out/site/service-worker.js"
 echo "built $out/site ($(du -cb "$out"/site/* | tail -1 | cut -f1) bytes)"

@@ -5,12 +5,16 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "export/frame_timing.h"
+#include "export/gif_writer.h"
 #include "export/png_uncompressed.h"
 #include "launch/make_machine.h"
 #include "platform/services.h"
@@ -44,6 +48,17 @@ EM_JS(void, chromaswirler_offer_png, (const unsigned char* bytes, int size), {
     link.click();
     link.remove();
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
+});
+
+// Hands a finished GIF recording to the page's recorder (recorder.js), which offers it.
+EM_JS(void, chromaswirler_offer_gif, (const unsigned char* bytes, int size, unsigned long frames), {
+    if (Module["onGifRecorded"]) Module["onGifRecorded"](HEAPU8.slice(bytes, bytes + size), frames);
+});
+
+// Puts the newest picture on the canvas now rather than at the next refresh, so that what is
+// saved is what is shown.
+EM_JS(void, chromaswirler_flush_picture, (), {
+    if (Module["flushPicture"]) Module["flushPicture"]();
 });
 
 // Hands the page (index.html) the wrong settings: the messages as the command line gives them
@@ -120,6 +135,69 @@ std::string KeywordMessages(const std::vector<std::string>& arguments) {
 // long as the page is open.
 std::unique_ptr<platform::Machine> g_run_machine;
 
+// A GIF recording in the page: every frame the display shows, the Screen's indices exactly
+// with the registers as their colour table, as --gif writes it, into memory. The frames are
+// laid on the GIF's time line as a window's recording lays them (FrameTiming: whole
+// hundredths, at least 2), on the browser's clock; a frame's delay is known when the next
+// frame kept comes, the last one's at the stop.
+class PageGifRecording final : public platform::FrameObserver {
+  public:
+    PageGifRecording()
+        : writer_(
+              [this](const std::uint8_t* bytes, std::size_t count) {
+                  bytes_.insert(bytes_.end(), bytes, bytes + count);
+                  return true;
+              },
+              GifShape::Exact()) {
+        writer_.Begin();
+    }
+
+    void FrameShown(const platform::PictureMemory& picture,
+                    const platform::Registers& registers) override {
+        const FrameTiming::Placement placed = timing_.FrameShown(Microseconds());
+        if (pending_ && !placed.replaces_last) Write(placed.at);
+        pending_ = true;
+        pending_at_ = placed.at;
+        picture_ = picture;
+        registers_ = registers;
+    }
+    void FramesEnded() override { timing_.FramesEnded(Microseconds()); }
+
+    // The file, with the last frame up to now; empty if the writer failed.
+    std::vector<std::uint8_t> Finish() {
+        if (const std::optional<std::uint64_t> end = timing_.End(Microseconds()); end && pending_)
+            Write(*end);
+        writer_.Finish();
+        if (writer_.Failed()) bytes_.clear();
+        return std::move(bytes_);
+    }
+    unsigned long Frames() const { return frames_; }
+
+  private:
+    static std::uint64_t Microseconds() {
+        return static_cast<std::uint64_t>(std::llround(emscripten_get_now() * 1000));
+    }
+    // The pending frame, up to tick `end`; a delay longer than a GIF frame holds is the
+    // longest (the page's recordings are of a running display).
+    void Write(std::uint64_t end) {
+        const std::uint64_t delay = std::min<std::uint64_t>(end - pending_at_, kLongestGifDelay);
+        writer_.AddFrame(picture_.data(), registers_, static_cast<unsigned>(delay));
+        ++frames_;
+        pending_ = false;
+    }
+
+    std::vector<std::uint8_t> bytes_;
+    GifWriter writer_;
+    FrameTiming timing_{kGifTimeLine};
+    bool pending_ = false;
+    std::uint64_t pending_at_ = 0;
+    unsigned long frames_ = 0;
+    platform::PictureMemory picture_{};
+    platform::Registers registers_{};
+};
+
+std::unique_ptr<PageGifRecording> g_gif;
+
 }  // namespace
 }  // namespace cs
 
@@ -138,6 +216,7 @@ int main() {
         std::string no_error;  // the page's machine always comes
         g_run_machine = cs::MakeMachine(command_line ? *command_line : cs::CommandLine{}, no_error);
         platform::Install(g_run_machine.get());
+        if (cs::g_gif) g_run_machine->AddFrameObserver(cs::g_gif.get());  // a recording goes on
         if (!flag_errors.empty() || !command_line) {
             std::string messages;
             for (const std::string& line : flag_errors) messages += line + "\n";
@@ -165,6 +244,7 @@ int main() {
 // (its pixels the colour indices, its palette the registers).
 extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_save_picture() {
     if (!g_run_machine) return;
+    chromaswirler_flush_picture();
     const std::vector<std::uint8_t> png =
         cs::EncodeIndexedPng(g_run_machine->CaptureShownPicture());
     chromaswirler_offer_png(png.data(), static_cast<int>(png.size()));
@@ -174,4 +254,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_save_picture() {
 // tell when the first whole picture is on the screen (a high Delay draws it for many seconds).
 extern "C" EMSCRIPTEN_KEEPALIVE unsigned long chromaswirler_frames_shown() {
     return g_run_machine ? g_run_machine->FramesShown() : 0;
+}
+
+// Called by the page's recorder: starts a GIF recording of the frames shown from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_gif_start() {
+    if (!g_run_machine || cs::g_gif) return;
+    cs::g_gif = std::make_unique<cs::PageGifRecording>();
+    g_run_machine->AddFrameObserver(cs::g_gif.get());
+}
+
+// Called by the page's recorder: ends the recording and hands the file to the page.
+extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_gif_stop() {
+    if (!cs::g_gif) return;
+    if (g_run_machine) g_run_machine->RemoveFrameObserver(cs::g_gif.get());
+    const std::vector<std::uint8_t> gif = cs::g_gif->Finish();
+    chromaswirler_offer_gif(gif.data(), static_cast<int>(gif.size()), cs::g_gif->Frames());
+    cs::g_gif.reset();
 }

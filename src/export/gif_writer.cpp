@@ -1,7 +1,7 @@
 #include "export/gif_writer.h"
 
-// Builds without giflib (the page in the browser, where no port of it can be had, and which
-// asks for no recording) have a writer that fails at its first step and says why.
+// Builds without giflib have a writer that fails at its first step and says why. (The page
+// in the browser builds giflib's encoder from source, scripts/web.sh.)
 #if __has_include(<gif_lib.h>)
 #define CHROMASWIRLER_HAS_GIFLIB 1
 #include <gif_lib.h>

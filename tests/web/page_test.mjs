@@ -498,6 +498,7 @@ for (const [query, messages, help] of [
     'fps must be a whole number from 0 to 1000 (0 = as fast as it goes)',
     'The delay value is incorrect'],
    ['Delay=N: pause before each drawn line, 0 to 255 ms (default 0)']],
+  ['?record=png&Mirror=3', ['record must be gif, webp or mp4 (the form of a recording)'], []],
 ]) {
   test(`wrong settings (${query}) say what they take and lead to the defaults`, async () => {
     for (const leave of ['Enter', 'click']) {

@@ -70,6 +70,7 @@ bool IsWholeNumberUpTo(const std::string& text, std::uint64_t max) {
 std::vector<std::string> ArgumentsOfQuery(std::string_view query) {
     std::vector<std::string> arguments;
     for (const Pair& pair : PairsOfQuery(query)) {
+        if (pair.name == "record") continue;  // the page's own: the form of its recordings
         if (pair.name == "seed" || pair.name == "fps") {
             arguments.push_back("--" + pair.name);
             arguments.push_back(pair.value);
@@ -92,6 +93,9 @@ std::vector<std::string> FlagErrorsOfQuery(std::string_view query) {
         } else if (pair.name == "fps" && !IsWholeNumberUpTo(pair.value, kMostFramesASecond)) {
             errors.emplace_back(
                 "fps must be a whole number from 0 to 1000 (0 = as fast as it goes)");
+        } else if (pair.name == "record" && pair.value != "gif" && pair.value != "webp" &&
+                   pair.value != "mp4") {
+            errors.emplace_back("record must be gif, webp or mp4 (the form of a recording)");
         }
     }
     return errors;

@@ -5,7 +5,8 @@
 'use strict';
 const CACHE = 'chromaswirler-@BUILD@';
 // What the page needs to run; the icons are kept once the browser has fetched them.
-const PAGE = ['./', 'chromaswirler.js', 'chromaswirler.wasm', 'manifest.webmanifest'];
+const PAGE = ['./', 'chromaswirler.js', 'chromaswirler.wasm', 'recorder.js',
+              'manifest.webmanifest'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE)

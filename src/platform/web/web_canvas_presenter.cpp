@@ -3,19 +3,49 @@
 #include <emscripten.h>
 
 // clang-format off
-// Draws RGBA pixels from the module's memory into the canvas, sized to the picture, and counts
-// the pictures drawn, with the time of the first in graphics, for anyone who watches.
+// Takes a finished picture (RGBA pixels in the module's memory) and puts the newest one on
+// the canvas at the browser's next refresh, in requestAnimationFrame: the program keeps its
+// own 60 Hz clock, and the browser shows a picture at each of its refreshes, none twice and
+// none left out while the two clocks agree. The pixels are copied at once, since the program
+// goes on with its memory; a picture that a newer one replaces before a refresh is never
+// drawn.
+// Module.picturesMade counts the pictures finished; Module.picturesDrawn is the number of the
+// one on the canvas (so a picture left out shows as a step of two), with the time of the
+// first in graphics, for anyone who watches (tests, benchmarks). Module.flushPicture() puts
+// the newest one on the canvas at once (the page's Ctrl+S, which saves what is shown).
 EM_JS(void, chromaswirler_draw, (const void* pixels, int width, int height), {
-    var canvas = Module["canvas"];
-    if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
+    var newest = Module["newestPicture"];
+    if (!newest || newest.width !== width || newest.height !== height) {
+        newest = Module["newestPicture"] = new ImageData(width, height);
     }
-    var context = canvas.getContext("2d", {alpha: false});
-    var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    context.putImageData(new ImageData(bytes, width, height), 0, 0);
-    Module["picturesDrawn"] = (Module["picturesDrawn"] || 0) + 1;
-    if (width === 320 && !Module["firstGraphicsAt"]) Module["firstGraphicsAt"] = performance.now();
+    newest.data.set(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4));
+    Module["picturesMade"] = (Module["picturesMade"] || 0) + 1;
+    if (!Module["flushPicture"]) {
+        Module["flushPicture"] = function() {
+            var made = Module["picturesMade"];
+            if (!made || Module["picturesDrawn"] === made) return;
+            var image = Module["newestPicture"];
+            var canvas = Module["canvas"];
+            if (canvas.width !== image.width || canvas.height !== image.height) {
+                canvas.width = image.width;
+                canvas.height = image.height;
+            }
+            canvas.getContext("2d", {alpha: false}).putImageData(image, 0, 0);
+            Module["picturesDrawn"] = made;
+            if (image.width === 320 && !Module["firstGraphicsAt"]) {
+                Module["firstGraphicsAt"] = performance.now();
+            }
+            // The page's recorder takes the picture as drawn.
+            if (Module["onPictureDrawn"]) Module["onPictureDrawn"](image);
+        };
+    }
+    if (!Module["refreshAsked"]) {
+        Module["refreshAsked"] = true;
+        requestAnimationFrame(function() {
+            Module["refreshAsked"] = false;
+            Module["flushPicture"]();
+        });
+    }
 });
 // clang-format on
 

@@ -29,6 +29,8 @@ TEST(PageAddress, QueryBecomesKeywordOptionsAndFlags) {
         {"?mirror=4", {"mirror:4"}},
         // ... but never as flags of the native program.
         {"?--headless=1&-x=2&%2D%2Dkeys=q&Mirror=2", {"Mirror:2"}},
+        // The form of the page's recordings is the page's, whatever its value.
+        {"?record=mp4&Mirror=2&record=x&record", {"Mirror:2"}},
     };
     for (const Case& c : cases) EXPECT_EQ(ArgumentsOfQuery(c.query), c.arguments) << c.query;
 }
@@ -36,6 +38,7 @@ TEST(PageAddress, QueryBecomesKeywordOptionsAndFlags) {
 TEST(PageAddress, WrongSeedAndFpsAreSaidInTheAddressWords) {
     const std::string seed = "seed must be a whole number from 0 to 18446744073709551615";
     const std::string fps = "fps must be a whole number from 0 to 1000 (0 = as fast as it goes)";
+    const std::string record = "record must be gif, webp or mp4 (the form of a recording)";
     struct Case {
         const char* query;
         Arguments errors;
@@ -59,6 +62,12 @@ TEST(PageAddress, WrongSeedAndFpsAreSaidInTheAddressWords) {
         {"?seed=y&fps=x&seed=z", {seed, fps, seed}},
         // Names are matched as written, as the keyword options are: Seed is no flag.
         {"?Seed=abc&FPS=x", {}},
+        {"?record=webp&record=mp4&record=gif", {}},
+        {"?record=png", {record}},
+        {"?record=GIF", {record}},
+        {"?record=WebP", {record}},
+        {"?record=", {record}},
+        {"?seed=x&record=mp4s", {seed, record}},
     };
     for (const Case& c : cases) EXPECT_EQ(FlagErrorsOfQuery(c.query), c.errors) << c.query;
 }
