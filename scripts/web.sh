@@ -29,6 +29,7 @@ giflib=$out/giflib
 if [[ ! -f $giflib/egif_lib.c ]]; then
   rm -rf "$out/giflib-source" "$giflib"
   mkdir -p "$out/giflib-source"
+  scripts/debian-sources.sh giflib
   if ! (cd "$out/giflib-source" && apt-get source -qq giflib >/dev/null 2>&1); then
     echo "web build: cannot get Debian's giflib source (apt-get source giflib needs a deb-src" \
          "entry in the APT sources, and dpkg-dev)" >&2

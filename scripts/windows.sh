@@ -41,21 +41,7 @@ debian_source() {
   local package=$1 dir
   dir=$(find "$deps/src" -maxdepth 1 -type d -name "$2-*" | head -n1)
   if [[ -z $dir ]]; then
-    if ! apt-get source --print-uris "$package" >/dev/null 2>&1 ||
-       [[ -z $(apt-get source --print-uris -qq "$package" 2>/dev/null) ]]; then
-      if [[ $(id -u) -ne 0 ]]; then
-        echo "Add a deb-src line for bookworm to the APT sources (as root), then run again." >&2
-        exit 1
-      fi
-      cat >/etc/apt/sources.list.d/chromaswirler-src.sources <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-      apt-get update -qq
-    fi
+    "$root/scripts/debian-sources.sh" "$package"
     (cd "$deps/src" && apt-get source -qq "$package" >/dev/null 2>&1)
     dir=$(find "$deps/src" -maxdepth 1 -type d -name "$2-*" | head -n1)
   fi
