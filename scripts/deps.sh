@@ -17,6 +17,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps 
   clang libclang-rt-14-dev
   xscreensaver xscreensaver-data mate-screensaver x11-utils desktop-file-utils appstream libxml2-utils dbus
   lintian mandoc groff-base file util-linux passwd dpkg-dev
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   gifsicle python3-pil webp ffmpeg
   sway grim wtype swayidle xwayland weston openbox xcompmgr
   "${web_packages[@]}" nodejs npm chromium firefox-esr)

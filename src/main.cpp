@@ -116,6 +116,10 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     int exit_code = 0;
     try {
         exit_code = cs::RunProgram(request, out, err);
+    } catch (const platform::DisplayRequestRefused& refused) {
+        // As a wrong flag value is: one line, and the exit code of one.
+        err << "chromaswirler: " << refused.what() << '\n';
+        exit_code = 2;
     } catch (const platform::DisplayUnavailable& unavailable) {
         // The options were read and accepted before the display was needed: only now does
         // a missing display stop the run, and nothing was written yet. A host window that is

@@ -138,6 +138,7 @@ std::unique_ptr<platform::Machine> MakeMachine(const CommandLine& command_line,
     sdl.machine = options;
     sdl.display.fullscreen = !command_line.window;
     sdl.display.renderer = renderer;
+    sdl.display.monitor = command_line.monitor;
     if (InHostWindow(command_line) || command_line.wallpaper) {
         sdl.display.host = platform::HostWindowRequest{
             command_line.root, command_line.window_id.value_or(0), command_line.wallpaper};

@@ -22,4 +22,11 @@ class DisplayUnavailable : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The display is there, but what the command line asked of it is not (a monitor it does not
+// have): a wrong value of a flag, found only once the display is open.
+class DisplayRequestRefused : public DisplayUnavailable {
+  public:
+    using DisplayUnavailable::DisplayUnavailable;
+};
+
 }  // namespace platform

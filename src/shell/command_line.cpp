@@ -127,6 +127,17 @@ constexpr std::array kFlags = {
          "accelerated one with a graphics card, else surface",
          [](CommandLine& cl, const std::string& v) { cl.renderer = v; return true; },
          false, Excludes("--headless"), Served::X11Only},
+    Flag{"--monitor", "N",
+         "full screen on monitor N, numbered from 0 as\n"
+         "xrandr --listmonitors lists them (default: the primary);\n"
+         "with --window, the window opens in its middle",
+         [](CommandLine& cl, const std::string& v) {
+             unsigned monitor = 0;
+             if (!ParseWhole(v, monitor, 63u)) return false;
+             cl.monitor = static_cast<int>(monitor);
+             return true;
+         },
+         false, Excludes("--headless")},
     Flag{"--fps", "N", "at most N frames a second (default 60, 30 in a host\n"
          "window; 0 = unpaced)",
          [](CommandLine& cl, const std::string& v) {
@@ -462,12 +473,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             return std::nullopt;
         }
     }
-    if ((cl.window_id || cl.root || cl.wallpaper) && (cl.headless || cl.window)) {
+    // A window of another program's (or the wallpaper) has its place already.
+    if ((cl.window_id || cl.root || cl.wallpaper) && (cl.headless || cl.window || cl.monitor)) {
         error = std::string("chromaswirler: ") +
                 (cl.wallpaper ? "--wallpaper"
                  : cl.root    ? "--root"
                               : "--window-id") +
-                " cannot be used with " + (cl.headless ? "--headless" : "--window");
+                " cannot be used with " +
+                (cl.headless ? "--headless"
+                 : cl.window ? "--window"
+                             : "--monitor");
         return std::nullopt;
     }
     if (cl.wallpaper && (cl.window_id || cl.root)) {

@@ -41,6 +41,9 @@ struct CommandLine {
     RecordingFormat record_format = RecordingFormat::Gif;
     std::optional<std::string> gallery;
     std::string renderer;
+    // The monitor of a full-screen start (or the one a window opens in the middle of), as
+    // xrandr --listmonitors numbers them; without it the primary one.
+    std::optional<int> monitor;
     platform::TimeOfDay start_time{};  // of the headless virtual clock
 };
 

@@ -432,6 +432,69 @@ TEST_F(WindowTest, AltEnterTogglesFullScreenAndIsNoKeyForTheProgram) {
     ExpectNormalEnd(*run);
 }
 
+TEST_F(WindowTest, AMonitorBeyondTheOnlyOneIsOneLineAndExitCodeTwo) {
+    // Xvfb has one monitor: a second one, full screen or for a window, is a wrong value that
+    // only the open display shows, and nothing of the run is written.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--monitor", "1"}, {"--window", "--monitor=5"}}) {
+        SCOPED_TRACE(arguments.back());
+        std::vector<std::string> all = {"Quotes:Off"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        ProgramRun run(screen_, all);
+        ASSERT_TRUE(run.Started()) << run.StartError();
+        const auto status = run.Process().WaitForExit(5000ms);
+        ASSERT_TRUE(status) << "the program did not end";
+        EXPECT_TRUE(status->exited && status->code == 2) << Describe(*status);
+        const std::string number = arguments.back().substr(arguments.back().size() - 1);
+        EXPECT_EQ(run.Err(), "chromaswirler: --monitor " + number + ": the display '" +
+                                 screen_.Display() + "' has only monitor 0\n");
+        EXPECT_EQ(run.Out(), "");
+    }
+}
+
+TEST_F(WindowTest, FullScreenAndBackGivesTheWindowItsOwnSizeAndPlace) {
+    // A window moved and sized by hand (as a window manager would), away from the default
+    // size and the middle; after Alt+Enter twice it is that window again.
+    std::optional<ProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(run, {"--seed", "6", "Mirror:9", kPattern}));
+    struct Place {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Place&) const = default;
+    };
+    const auto place = [&] {
+        Place p;
+        if (!screen_.WindowSize(run->Window(), p.width, p.height) ||
+            !screen_.WindowPlace(run->Window(), p.x, p.y)) {
+            return Place{-1, -1, -1, -1};
+        }
+        return p;
+    };
+    const auto wait_for = [&](const Place& wanted) {
+        const auto deadline = Clock::now() + 5000ms;
+        while (place() != wanted && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        const Place p = place();
+        return std::to_string(p.width) + "x" + std::to_string(p.height) + "+" +
+               std::to_string(p.x) + "+" + std::to_string(p.y);
+    };
+    const Place own{37, 52, 500, 330};
+    const Place full{0, 0, 1024, 768};
+    const std::string id = std::to_string(run->Window());
+    ASSERT_EQ(RunTool({"xdotool", "windowsize", id, "500", "330"}, screen_.Display()).status.code,
+              0);
+    ASSERT_EQ(RunTool({"xdotool", "windowmove", id, "37", "52"}, screen_.Display()).status.code, 0);
+    ASSERT_EQ(wait_for(own), "500x330+37+52");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(run->Press("alt+Return"));
+        EXPECT_EQ(wait_for(full), "1024x768+0+0");
+        ASSERT_TRUE(run->Press("alt+Return"));
+        EXPECT_EQ(wait_for(own), "500x330+37+52");
+    }
+    // The window may be gone before the key's release is sent: that is no failure.
+    run->Press("space");
+    ExpectNormalEnd(*run);
+}
+
 // The lines of the run's stderr that begin with `start`, without it, once `count` of them came.
 std::vector<std::string> WaitForLines(ProgramRun& run, const std::string& start,
                                       std::size_t count) {

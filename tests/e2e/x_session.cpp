@@ -254,6 +254,30 @@ void VirtualScreen::KillServer() {
 }
 
 bool VirtualScreen::Start(std::string& error) {
+    return StartServer({"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                       error);
+}
+
+bool VirtualScreen::StartXorgDummy(std::string& error) {
+    // One screen as wide as two monitors; the monitors themselves are the driver's outputs,
+    // which xrandr switches on.
+    const std::string config = TemporaryPath("xorg-dummy.conf");
+    {
+        std::ofstream out(config);
+        out << "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+            << "  VideoRam 65536\nEndSection\n"
+            << "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0 - 1000.0\n"
+            << "  VertRefresh 5.0 - 200.0\nEndSection\n"
+            << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+            << "  Monitor \"monitor\"\n  DefaultDepth 24\n  SubSection \"Display\"\n"
+            << "    Depth 24\n    Virtual 2048 768\n  EndSubSection\nEndSection\n";
+    }
+    return StartServer({"Xorg", "-config", config, "-logfile", TemporaryPath("xorg-dummy.log"),
+                        "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"},
+                       error);
+}
+
+bool VirtualScreen::StartServer(std::vector<std::string> argv, std::string& error) {
     // The server picks a free display number itself and writes it to this pipe once it
     // takes connections: no guessing, no race with a server started beside it.
     int number_pipe[2];
@@ -261,11 +285,11 @@ bool VirtualScreen::Start(std::string& error) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
+    const std::string server = argv[0];
     Launch launch;
-    launch.argv = {"Xvfb",      "-displayfd", std::to_string(number_pipe[1]),
-                   "-screen",   "0",          "1024x768x24",
-                   "-nolisten", "tcp",        "-noreset"};
-    log_path_ = TemporaryPath("xvfb.log");
+    launch.argv = std::move(argv);
+    launch.argv.insert(launch.argv.begin() + 1, {"-displayfd", std::to_string(number_pipe[1])});
+    log_path_ = TemporaryPath(server + ".log");
     launch.stderr_path = log_path_;
     launch.inherited_fd = number_pipe[1];
     const bool started = server_.Start(launch, error);
@@ -280,13 +304,13 @@ bool VirtualScreen::Start(std::string& error) {
         const auto left = std::chrono::duration_cast<Milliseconds>(deadline - Clock::now());
         pollfd ready{number_pipe[0], POLLIN, 0};
         if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
-            error = "Xvfb did not say its display number within 10 s";
+            error = server + " did not say its display number within 10 s";
             break;
         }
         char buffer[32];
         const ssize_t got = ::read(number_pipe[0], buffer, sizeof buffer);
         if (got <= 0) {
-            error = "Xvfb ended before it took connections: " + ReadWholeFile(log_path_);
+            error = server + " ended before it took connections: " + ReadWholeFile(log_path_);
             break;
         }
         number.append(buffer, static_cast<std::size_t>(got));
@@ -299,7 +323,7 @@ bool VirtualScreen::Start(std::string& error) {
     XSetErrorHandler(CountXError);
     connection_ = XOpenDisplay(display_.c_str());
     if (connection_ == nullptr) {
-        error = "cannot connect to Xvfb on " + display_;
+        error = "cannot connect to " + server + " on " + display_;
         return false;
     }
     return true;
@@ -321,6 +345,14 @@ bool VirtualScreen::WindowSize(unsigned long window, int& width, int& height) {
     width = attributes.width;
     height = attributes.height;
     return true;
+}
+
+bool VirtualScreen::WindowPlace(unsigned long window, int& x, int& y) {
+    const int errors = g_x_errors;
+    Window child = 0;
+    const bool ok = XTranslateCoordinates(connection_, window, DefaultRootWindow(connection_), 0, 0,
+                                          &x, &y, &child) != 0;
+    return ok && g_x_errors == errors;
 }
 
 std::optional<Screenshot> VirtualScreen::Capture(unsigned long window) {

@@ -96,8 +96,9 @@ struct Screenshot {
     friend bool operator==(const Screenshot&, const Screenshot&) = default;
 };
 
-// An Xvfb of its own (1024 x 768, 24 bits), on a display number that the server picks as
-// free, and a connection to it for reading and closing windows.
+// An Xvfb of its own (1024 x 768, 24 bits), or an Xorg with the dummy driver, on a display
+// number that the server picks as free, and a connection to it for reading and closing
+// windows.
 class VirtualScreen {
   public:
     VirtualScreen() = default;
@@ -107,11 +108,16 @@ class VirtualScreen {
 
     // Starts the server and waits until it takes connections.
     bool Start(std::string& error);
+    // Starts Xorg with its dummy driver instead (as root): a screen of 2048 x 768 whose
+    // monitors xrandr makes of the driver's outputs, as a machine with several has them.
+    bool StartXorgDummy(std::string& error);
     const std::string& Display() const { return display_; }
 
     // The visible window of that exact title, or 0.
     unsigned long FindWindow(const std::string& title);
     bool WindowSize(unsigned long window, int& width, int& height);
+    // Where the window's top left corner is on the screen.
+    bool WindowPlace(unsigned long window, int& x, int& y);
     // What the window shows now; nothing if it is gone or not shown.
     std::optional<Screenshot> Capture(unsigned long window);
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
@@ -120,6 +126,8 @@ class VirtualScreen {
     void KillServer();
 
   private:
+    bool StartServer(std::vector<std::string> argv, std::string& error);
+
     ChildProcess server_;
     std::string log_path_;
     std::string display_;

@@ -187,6 +187,18 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
         {{"-window-id", "7", "--wallpaper"},
          "chromaswirler: --wallpaper cannot be used with --window-id"},
         {{"--wallpaper=1"}, "chromaswirler: --wallpaper takes no value"},
+        // A monitor is a number 0 to 63, and only for a window or full screen of our own.
+        {{"--monitor", "-1"}, "chromaswirler: --monitor: invalid value '-1'"},
+        {{"--monitor", "64"}, "chromaswirler: --monitor: invalid value '64'"},
+        {{"--monitor=x"}, "chromaswirler: --monitor: invalid value 'x'"},
+        {{"--monitor"}, "chromaswirler: --monitor needs a value"},
+        {{"--headless", "--monitor", "1"},
+         "chromaswirler: --monitor cannot be used with --headless"},
+        {{"--monitor", "1", "--root"}, "chromaswirler: --root cannot be used with --monitor"},
+        {{"-window-id", "12", "--monitor=0"},
+         "chromaswirler: --window-id cannot be used with --monitor"},
+        {{"--wallpaper", "--monitor", "0"},
+         "chromaswirler: --wallpaper cannot be used with --monitor"},
 #else
         // The desktop's live wallpaper is a Wayland or X11 thing.
         {{"--wallpaper"}, "chromaswirler: unknown flag --wallpaper (see --help)"},
@@ -214,6 +226,15 @@ TEST(CommandLineTest, FlagsAndKeywordOptionsInAnyOrder) {
     EXPECT_EQ(cl->start_time.seconds, 30);
     EXPECT_EQ(cl->frames, 4u);
     EXPECT_FALSE(cl->window);
+    EXPECT_FALSE(cl->monitor);
+    for (const auto& [arguments, monitor] :
+         {std::pair<std::vector<std::string>, int>{{"--monitor", "0"}, 0},
+          {{"--window", "--monitor=1"}, 1},
+          {{"--monitor", "63"}, 63}}) {
+        const auto with = ParseCommandLine(arguments, error);
+        ASSERT_TRUE(with) << error;
+        EXPECT_EQ(with->monitor, monitor);
+    }
 }
 
 TEST(CommandLineTest, RecordingsInEveryFormatAtOnce) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/run_end.h"
 #include "platform/sdl/sdl_environment.h"
 #include "platform/sdl/sdl_surface_presenter.h"
 #include "platform/sdl/sdl_texture_presenter.h"
@@ -20,9 +21,9 @@ constexpr const char* kTitle = kWindowTitle;
 
 // The window size when not full screen: the largest multiple of 320 x 240 that leaves some
 // of the desktop free, so that the picture's pixels are as even as a 4:3 window allows.
-void DefaultWindowSize(int& width, int& height) {
+void DefaultWindowSize(int monitor, int& width, int& height) {
     SDL_Rect usable{0, 0, 1024, 768};
-    SDL_GetDisplayUsableBounds(0, &usable);
+    SDL_GetDisplayUsableBounds(monitor, &usable);
     for (int scale = 4; scale >= 1; --scale) {
         width = 320 * scale;
         height = 240 * scale;
@@ -33,15 +34,18 @@ void DefaultWindowSize(int& width, int& height) {
 // Full screen, the window starts as large as the display: a window manager makes it full
 // screen anyway, and without one (a kiosk, a bare X server) it still covers the screen, as a
 // window without borders that SDL never has to make full screen.
+// SDL numbers the monitors as xrandr --listmonitors does, the primary first; without a
+// choice the window goes there.
 SDL_Window* CreateHiddenWindow(const DisplayOptions& options) {
+    const int monitor = options.monitor.value_or(0);
     int width = options.window_width;
     int height = options.window_height;
-    if (width <= 0 || height <= 0) DefaultWindowSize(width, height);
+    if (width <= 0 || height <= 0) DefaultWindowSize(monitor, width, height);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    int x = SDL_WINDOWPOS_CENTERED;
-    int y = SDL_WINDOWPOS_CENTERED;
+    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(monitor);
+    int y = SDL_WINDOWPOS_CENTERED_DISPLAY(monitor);
     SDL_Rect bounds;
-    if (options.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    if (options.fullscreen && SDL_GetDisplayBounds(monitor, &bounds) == 0) {
         flags |=
             OnX11WithoutWindowManager() ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_FULLSCREEN_DESKTOP;
         x = bounds.x;
@@ -97,6 +101,17 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const DisplayOptions& options, std::s
     if (std::string_view(driver) == "x11") WatchX11Connection();
     // A window that minimises when another gets the focus would vanish from a second monitor.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (const int monitors = SDL_GetNumVideoDisplays();
+        options.monitor && *options.monitor >= monitors) {
+        // A wrong value of a flag, found only now that the screen is known: said as one.
+        const char* name = std::string_view(driver) == "x11" ? SDL_getenv("DISPLAY") : nullptr;
+        std::string message = "--monitor " + std::to_string(*options.monitor) + ": the display";
+        if (name != nullptr) message += std::string(" '") + name + "'";
+        message += monitors == 1 ? std::string(" has only monitor 0")
+                                 : " has monitors 0 to " + std::to_string(monitors - 1);
+        SDL_Quit();
+        throw DisplayRequestRefused(message);
+    }
     std::unique_ptr<SdlWindow> display(new SdlWindow());
     display->fullscreen_ = options.fullscreen;
     display->window_ = CreateHiddenWindow(options);
@@ -240,6 +255,11 @@ void SdlWindow::ToggleFullScreen() {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     SDL_Rect bounds;
     if (fullscreen_) {
+        // The window as the user left it, to give it back so.
+        Place own;
+        SDL_GetWindowPosition(window_, &own.x, &own.y);
+        SDL_GetWindowSize(window_, &own.width, &own.height);
+        windowed_ = own;
         // The size too, for an X server without a window manager to make it full screen.
         if (SDL_GetDisplayBounds(display, &bounds) == 0) {
             SDL_SetWindowPosition(window_, bounds.x, bounds.y);
@@ -247,14 +267,21 @@ void SdlWindow::ToggleFullScreen() {
         }
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
-        // Back to a window of the usual size in the middle, not one as large as the screen.
         SDL_SetWindowFullscreen(window_, 0);
-        int width = 0;
-        int height = 0;
-        DefaultWindowSize(width, height);
-        SDL_SetWindowSize(window_, width, height);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        if (windowed_) {
+            // The window it was, at its own size and place.
+            SDL_SetWindowSize(window_, windowed_->width, windowed_->height);
+            SDL_SetWindowPosition(window_, windowed_->x, windowed_->y);
+        } else {
+            // Started full screen: a window of the usual size in the middle of that monitor,
+            // not one as large as the screen.
+            int width = 0;
+            int height = 0;
+            DefaultWindowSize(display, width, height);
+            SDL_SetWindowSize(window_, width, height);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        }
     }
     // In full screen the picture is all there is to see; in a window the pointer is needed.
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);

@@ -30,6 +30,10 @@ struct DisplayOptions {
     // Draw into a window that another program owns (a screensaver daemon's): no window of
     // our own, no keys, and the run ends quietly when the owner destroys the window.
     std::optional<HostWindowRequest> host;
+    // The monitor of a full-screen start, or the one a window opens in the middle of, as
+    // xrandr --listmonitors numbers them; none: the primary. One the screen does not have
+    // makes Open throw DisplayRequestRefused.
+    std::optional<int> monitor;
 };
 
 class SdlWindow {
@@ -37,7 +41,8 @@ class SdlWindow {
     // Starts SDL's video and creates the window, hidden, with its presenter, so that a missing
     // display is known before the program starts. Refuses SDL's offscreen and dummy video
     // drivers (a window nobody can see) unless SDL_VIDEODRIVER names them. On failure returns
-    // nullptr with the cause in `error`, and SDL is shut down again.
+    // nullptr with the cause in `error`, and SDL is shut down again. A monitor the screen
+    // does not have throws DisplayRequestRefused instead (SDL shut down as well).
     static std::unique_ptr<SdlWindow> Open(const DisplayOptions& options, std::string& error);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
@@ -71,6 +76,11 @@ class SdlWindow {
     void* x11_display_ = nullptr;  // SDL's connection, when it runs on X11
     std::unique_ptr<Presenter> presenter_;
     bool fullscreen_ = true;
+    // The window's own place and size while it is full screen, if it had them before.
+    struct Place {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    std::optional<Place> windowed_;
     bool shown_ = false;
     unsigned long host_ = 0;  // the X11 window drawn into, if another program owns it
 };
