@@ -126,6 +126,14 @@ std::unique_ptr<platform::Machine> MakeMachine(const CommandLine& command_line,
     }
 #ifdef CHROMASWIRLER_WAYLAND
     if (wayland) {
+        if (command_line.monitor) {
+            // The compositor places a full-screen surface; no output can be named to it here.
+            error =
+                "--monitor chooses among X11's monitors, and in a Wayland session the "
+                "compositor places the full screen (CHROMASWIRLER_BACKEND=x11 runs on "
+                "XWayland, whose monitors --monitor names)";
+            return nullptr;
+        }
         platform::WaylandOptions native;
         native.machine = options;
         native.display.role = command_line.wallpaper ? platform::WaylandRole::Wallpaper

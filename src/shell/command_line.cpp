@@ -137,7 +137,7 @@ constexpr std::array kFlags = {
              cl.monitor = static_cast<int>(monitor);
              return true;
          },
-         false, Excludes("--headless")},
+         false, Excludes("--headless"), Served::X11Only},
     Flag{"--fps", "N", "at most N frames a second (default 60, 30 in a host\n"
          "window; 0 = unpaced)",
          [](CommandLine& cl, const std::string& v) {

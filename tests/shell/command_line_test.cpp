@@ -202,6 +202,8 @@ TEST(CommandLineTest, WrongFlagsAndValuesGiveOneLine) {
 #else
         // The desktop's live wallpaper is a Wayland or X11 thing.
         {{"--wallpaper"}, "chromaswirler: unknown flag --wallpaper (see --help)"},
+        // Windows places its full screen by its own rules.
+        {{"--monitor", "1"}, "chromaswirler: unknown flag --monitor (see --help)"},
 #endif
     };
     for (const Case& c : cases) {

@@ -793,6 +793,12 @@ TEST_F(WaylandTest, WhatAWaylandSessionCannotShowIsRefusedInOneLine) {
          "chromaswirler: SDL's Wayland driver cannot draw with --renderer surface (it has no "
          "window surface); use --renderer opengl, or leave SDL_VIDEODRIVER unset for the "
          "native Wayland window\n"},
+        // No output can be named to the compositor for a full screen.
+        {{"--monitor", "1"},
+         {},
+         "chromaswirler: --monitor chooses among X11's monitors, and in a Wayland session the "
+         "compositor places the full screen (CHROMASWIRLER_BACKEND=x11 runs on XWayland, whose "
+         "monitors --monitor names)\n"},
         // The X11 path when asked for, even in a Wayland session: here without an X display.
         {{"--window"},
          {{"CHROMASWIRLER_BACKEND", "x11"}},
