@@ -27,6 +27,8 @@ fail() {
 cleanup() {
   rm -rf "$installed" "$saver" "$shortcut"
   wine reg delete "$key" /f >/dev/null 2>&1 || true
+  # A server kept on by an earlier run in the prefix would make the wait endless.
+  wineserver -k 2>/dev/null || true
   wineserver -w || true
 }
 cleanup

@@ -8,7 +8,7 @@ set -euo pipefail
 linux=$1
 windows=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 cases=()
 for p in $(seq 0 68); do cases+=("Mirror:9 Pattern:$p Static:0 --seed $p --frames 1"); done
@@ -21,8 +21,10 @@ cases+=("Mirror:2 Pattern:39 Res:Low Palette:Bars --seed 5 --frames 300")
 cases+=("Mirror:6 Pattern:20 Res:Medium Palette:Simple --seed 6 --frames 300")
 
 printf '%s\n' "${cases[@]}" >"$work/cases"
-# One wine server for all the runs, up before they start in parallel.
-wineserver -p 10 2>/dev/null || true
+# One wine server for all the runs, up before they start in parallel, and kept 10 s after the
+# last (the seconds go with -p itself: "-p 10" would keep it for ever, and a later
+# `wineserver -w` in the same prefix would wait for ever). The trap ends it all the same.
+wineserver -p10 2>/dev/null || true
 run_one() {
   local i=$1 args=$2 work=$3 linux=$4 windows=$5
   # shellcheck disable=SC2086
