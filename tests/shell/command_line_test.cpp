@@ -229,6 +229,7 @@ TEST(CommandLineTest, FlagsAndKeywordOptionsInAnyOrder) {
     EXPECT_EQ(cl->frames, 4u);
     EXPECT_FALSE(cl->window);
     EXPECT_FALSE(cl->monitor);
+#ifndef _WIN32  // Windows places its full screen by its own rules: it has no --monitor
     for (const auto& [arguments, monitor] :
          {std::pair<std::vector<std::string>, int>{{"--monitor", "0"}, 0},
           {{"--window", "--monitor=1"}, 1},
@@ -237,6 +238,7 @@ TEST(CommandLineTest, FlagsAndKeywordOptionsInAnyOrder) {
         ASSERT_TRUE(with) << error;
         EXPECT_EQ(with->monitor, monitor);
     }
+#endif
 }
 
 TEST(CommandLineTest, RecordingsInEveryFormatAtOnce) {
