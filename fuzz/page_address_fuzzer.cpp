@@ -1,5 +1,6 @@
 // The page's address (the query after '?') as the page reads it: into the program's arguments,
-// and into its own words for a wrong seed or fps. No query may smuggle in a flag of the native
+// and into its own words for a wrong seed or fps (and for its own setting, the form of its
+// recordings, which the program never sees). No query may smuggle in a flag of the native
 // program, the page's words must refuse exactly what the command line refuses, and a name and
 // value written percent-encoded arrive as written.
 #include <cstdint>
@@ -39,12 +40,22 @@ std::vector<std::string> CheckArguments(const std::vector<std::string>& argument
     return options;
 }
 
-void CheckWords(const std::vector<std::string>& errors) {
+// The page's own setting, the form of its recordings, which the command line never sees.
+bool IsRecordWord(const std::string& line) {
+    return line.starts_with("record must be ");
+}
+
+// Returns how many of the lines speak for a flag of the command line (seed or fps).
+std::size_t CheckWords(const std::vector<std::string>& errors) {
+    std::size_t flags = 0;
     for (const std::string& line : errors) {
+        if (IsRecordWord(line)) continue;
         Require(line.starts_with("seed must be a whole number") ||
                     line.starts_with("fps must be a whole number"),
-                "words that are neither seed's nor fps's");
+                "words that are neither seed's, fps's nor record's");
+        ++flags;
     }
+    return flags;
 }
 
 std::string PercentEncoded(std::string_view text) {
@@ -66,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> arguments = platform::ArgumentsOfQuery(query);
     const std::vector<std::string> options = CheckArguments(arguments);
     const std::vector<std::string> errors = platform::FlagErrorsOfQuery(query);
-    CheckWords(errors);
+    const std::size_t flag_errors = CheckWords(errors);
     std::string error;
     const auto cl = cs::ParseCommandLine(arguments, error);
-    Require(cl.has_value() == errors.empty(), "the page's words and the command line disagree");
+    Require(cl.has_value() == (flag_errors == 0), "the page's words and the command line disagree");
     if (cl) {
         Require(!cl->headless && !cl->window && !cl->png && !cl->gif && !cl->gallery &&
                     !cl->window_id && !cl->root && !cl->keys && !cl->frames && !cl->help &&
@@ -84,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view value = query.substr(size / 2);
     const auto encoded =
         platform::ArgumentsOfQuery("?" + PercentEncoded(name) + "=" + PercentEncoded(value));
-    if (name.empty() || name[0] == '-') {
+    if (name.empty() || name[0] == '-' || name == "record") {
+        // Left out, as is the page's own setting of the form of its recordings.
         Require(encoded.empty(), "a name the page leaves out was taken");
     } else if (name == "seed" || name == "fps") {
         Require(encoded == std::vector<std::string>{"--" + std::string(name), std::string(value)},
