@@ -41,10 +41,17 @@ class RefreshClock {
 // has shown a picture already, since the next frame would then be drawn over it before any
 // refresh showed it. A late frame (after a slow present, a resize, a new pattern's field) may
 // be due in such a refresh; it waits for the next one instead.
+//
+// A frame rate within kSameRate of the refresh rate is the refresh rate: the refreshes pace
+// the frames, one a refresh, so that a display of 59 Hz or 61 Hz (a monitor's 59.94, a
+// browser's own timer) shows every frame once, neither dropping one nor showing one twice
+// every second or so; the animation is then as much slower or faster. Further apart (50 Hz,
+// 75 Hz, 144 Hz), the frames keep their own rate by the clock.
 class FramePacer {
   public:
     // No refresh has shown a picture yet.
     static constexpr std::int64_t kNoRefreshShown = std::numeric_limits<std::int64_t>::min();
+    static constexpr double kSameRate = 0.03;
 
     explicit FramePacer(unsigned frames_per_second) : frames_per_second_(frames_per_second) {}
 
@@ -62,7 +69,8 @@ class FramePacer {
   private:
     unsigned frames_per_second_;
     bool paced_a_frame_ = false;
-    SteadyTime ideal_{};  // when the last frame was due, on the exact frame rate
+    SteadyTime ideal_{};       // when the last frame was due, on the exact frame rate
+    std::int64_t let_go_ = 0;  // the refresh the last frame went at, one frame a refresh
 };
 
 }  // namespace platform
