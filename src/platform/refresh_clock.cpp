@@ -23,12 +23,33 @@ std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
 RefreshClock::RefreshClock(SteadyTime origin, double refreshes_per_second)
     : origin_(origin), period_(PeriodOf(refreshes_per_second > 0 ? refreshes_per_second : 60)) {}
 
+RefreshClock::RefreshClock(SteadyTime origin, Nanoseconds period)
+    : origin_(origin), period_(period > Nanoseconds(0) ? period : PeriodOf(60)) {}
+
 std::int64_t RefreshClock::RefreshAt(SteadyTime t) const {
     return FloorDivide((t - origin_).count(), period_.count());
 }
 
 SteadyTime RefreshClock::StartOf(std::int64_t refresh) const {
     return origin_ + refresh * period_;
+}
+
+void RefreshPeriod::RefreshBegan(SteadyTime start) {
+    std::int64_t number = 0;
+    if (count_ > 0) {
+        const Seen& last = seen_[newest_];
+        if (start <= last.start) return;  // the same refresh again, or a clock gone back
+        // A gap of several periods is that many refreshes, at the period known so far.
+        const double periods = static_cast<double>((start - last.start).count()) /
+                               static_cast<double>(period_.count());
+        number = last.number + std::max<std::int64_t>(1, std::llround(periods));
+    }
+    newest_ = (newest_ + 1) % kKept;
+    seen_[newest_] = {start, number};
+    if (count_ < kKept) ++count_;
+    if (count_ < 2) return;
+    const Seen& oldest = seen_[count_ < kKept ? 0 : (newest_ + 1) % kKept];
+    period_ = (start - oldest.start) / (number - oldest.number);
 }
 
 SteadyTime FramePacer::NextFrameTime(SteadyTime now, const RefreshClock& clock,

@@ -17,6 +17,7 @@ using Nanoseconds = std::chrono::nanoseconds;
 class RefreshClock {
   public:
     RefreshClock(SteadyTime origin, double refreshes_per_second);
+    RefreshClock(SteadyTime origin, Nanoseconds period);
 
     // The number of the refresh in progress at `t` (the last one started at or before it).
     std::int64_t RefreshAt(SteadyTime t) const;
@@ -27,6 +28,32 @@ class RefreshClock {
 
   private:
     SteadyTime origin_;
+    Nanoseconds period_;
+};
+
+// The period of a display's refreshes from the times it says they began (a browser's
+// requestAnimationFrame): the mean over the last refreshes, a gap of several periods (the
+// display skipped refreshes, or nobody asked for them) counting as that many. Until two
+// refreshes were seen, the period it was made with.
+class RefreshPeriod {
+  public:
+    explicit RefreshPeriod(Nanoseconds assumed) : period_(assumed) {}
+
+    void RefreshBegan(SteadyTime start);
+    Nanoseconds Period() const { return period_; }
+
+  private:
+    // Enough refreshes that a browser's timestamps, rounded to a fraction of a millisecond
+    // and a refresh late now and then, give the period to a few microseconds; few enough to
+    // follow a change of display within a second.
+    static constexpr int kKept = 32;
+    struct Seen {
+        SteadyTime start;
+        std::int64_t number;  // refreshes since the first seen
+    };
+    Seen seen_[kKept]{};
+    int count_ = 0;  // refreshes seen, up to kKept
+    int newest_ = -1;
     Nanoseconds period_;
 };
 

@@ -140,5 +140,47 @@ TEST(FramePacerTest, FramesTheDisplayDoesNotTakeStayOneARefresh) {
     }
 }
 
+// The period of a browser's refreshes from their times: the mean over the last ones, a gap
+// of several periods counting as that many, a time seen twice once, and a new display's
+// rate taken up within the refreshes kept.
+TEST(RefreshPeriodTest, IsTheMeanIntervalOfTheLastRefreshes) {
+    const auto at = [](double ms) {
+        return SteadyTime{} + std::chrono::duration_cast<Nanoseconds>(
+                                  std::chrono::duration<double, std::milli>(ms));
+    };
+    const auto ms = [](Nanoseconds d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+
+    RefreshPeriod assumed(Nanoseconds(16666667));
+    assumed.RefreshBegan(at(5));
+    EXPECT_EQ(assumed.Period(), Nanoseconds(16666667)) << "one refresh says nothing yet";
+
+    // Firefox's window on Xvfb: 16.2 and 17.7 ms in turn, timestamps rounded to 20 us.
+    RefreshPeriod firefox(Nanoseconds(16666667));
+    double t = 1000;
+    for (int i = 0; i < 100; ++i) {
+        firefox.RefreshBegan(at(std::round(t * 50) / 50));
+        t += i % 2 ? 16.2 : 17.67;
+    }
+    EXPECT_NEAR(ms(firefox.Period()), 16.935, 0.03);
+    firefox.RefreshBegan(at(std::round((t - 16.2) * 50) / 50 - 0.01));  // before the last one
+    EXPECT_NEAR(ms(firefox.Period()), 16.935, 0.03);
+
+    // 60 Hz with the program away for five refreshes now and then, and one time seen twice.
+    RefreshPeriod gaps(Nanoseconds(20000000));
+    for (int i = 0; i < 200; ++i) {
+        if (i % 7 == 3) continue;
+        if (i % 11 == 5) i += 4;
+        gaps.RefreshBegan(at(i * 1000.0 / 60));
+        if (i == 100) gaps.RefreshBegan(at(i * 1000.0 / 60));
+    }
+    EXPECT_NEAR(ms(gaps.Period()), 1000.0 / 60, 0.001);
+
+    // Moved to a 144 Hz monitor: its period once the refreshes kept are all its own.
+    for (int i = 1; i <= 40; ++i) gaps.RefreshBegan(at(200 * 1000.0 / 60 + i * 1000.0 / 144));
+    EXPECT_NEAR(ms(gaps.Period()), 1000.0 / 144, 0.001);
+}
+
 }  // namespace
 }  // namespace platform
