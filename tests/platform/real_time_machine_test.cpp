@@ -324,8 +324,11 @@ class VirtualBrowserMachine final : public RealTimeMachine {
             AdvanceTo(until);
         }
     }
+    // As the page: one picture between two of the browser's refreshes.
+    bool ReadyToPresent() const override { return presented_before_ != next_display_; }
     bool Present(const IndexedView& view) override {
         newest_ = view.indices[0] | view.indices[1] << 8;
+        presented_before_ = next_display_;
         return true;
     }
     bool ReleaseDisplay() override { return false; }
@@ -337,6 +340,7 @@ class VirtualBrowserMachine final : public RealTimeMachine {
     std::int64_t told_ = 0;
     SteadyTime last_display_refresh_{};
     int newest_ = 0;
+    std::int64_t presented_before_ = -1;  // the display refresh the last picture came before
 };
 
 // The page's cadence: at every display refresh the canvas shows the next frame, none twice

@@ -4,9 +4,9 @@
 
 // clang-format off
 // Takes a finished picture (RGBA pixels in the module's memory) and puts the newest one on
-// the canvas at the browser's next refresh, in requestAnimationFrame (the machine's wait for
-// a refresh puts it there too, web_machine.cpp): the machine presents at most one picture
-// between two of the browser's refreshes, so the browser shows each once. The pixels are
+// the canvas at the browser's next refresh, in requestAnimationFrame (the machine's, which
+// notes the refresh too: web_machine.cpp): the machine presents at most one picture between
+// two of the browser's refreshes, so the browser shows each once. The pixels are
 // copied at once, since the program goes on with its memory; a picture that a newer one
 // replaces before a refresh is never drawn.
 // Module.picturesMade counts the pictures finished; Module.picturesDrawn is the number of the
@@ -39,7 +39,10 @@ EM_JS(void, chromaswirler_draw, (const void* pixels, int width, int height), {
             if (Module["onPictureDrawn"]) Module["onPictureDrawn"](image);
         };
     }
-    if (!Module["refreshAsked"]) {
+    // The machine's refresh callback (web_machine.cpp) draws it, and notes the refresh.
+    if (Module["askForRefresh"]) {
+        Module["askForRefresh"]();
+    } else if (!Module["refreshAsked"]) {
         Module["refreshAsked"] = true;
         requestAnimationFrame(function() {
             Module["refreshAsked"] = false;

@@ -51,12 +51,15 @@ EM_JS(void, chromaswirler_follow_refreshes, (), {
         Module["refreshSerial"] += 1;
         if (waiter) channel.port2.postMessage(0);
     }
-    Module["waitForRefresh"] = function(wake) {
-        waiter = wake;
+    Module["askForRefresh"] = function() {
         if (!asked) {
             asked = true;
             requestAnimationFrame(refreshed);
         }
+    };
+    Module["waitForRefresh"] = function(wake) {
+        waiter = wake;
+        Module["askForRefresh"]();
     };
     Module["stopWaitingForRefresh"] = function() { waiter = null; };
 });
@@ -77,6 +80,7 @@ EM_ASYNC_JS(void, chromaswirler_wait_for_refresh, (double longest_ms), {
 });
 
 EM_JS(int, chromaswirler_refresh_serial, (), { return Module["refreshSerial"]; });
+EM_JS(void, chromaswirler_ask_for_refresh, (), { Module["askForRefresh"](); });
 EM_JS(double, chromaswirler_refresh_time, (), { return Module["refreshTime"]; });
 
 // The frame log of the page (real_time_machine.h), for benchmarks: its lines go to the array
@@ -204,7 +208,19 @@ class PageMachine final : public WebMachine {
         last_yield_ = CurrentTime();
     }
 
-    bool Present(const IndexedView& view) override { return canvas_.Present(view); }
+    // One picture between two of the browser's refreshes: a second one would replace the
+    // first on the canvas before any refresh showed it. A picture that comes too soon waits
+    // for the next refresh, which is asked for; the machine presents it then, or a newer one.
+    bool ReadyToPresent() const override {
+        if (chromaswirler_refresh_serial() != presented_at_refresh_) return true;
+        chromaswirler_ask_for_refresh();
+        return false;
+    }
+
+    bool Present(const IndexedView& view) override {
+        presented_at_refresh_ = chromaswirler_refresh_serial();
+        return canvas_.Present(view);
+    }
 
     // The canvas stays for as long as the page: the end text is shown on it.
     bool ReleaseDisplay() override { return false; }
@@ -222,7 +238,8 @@ class PageMachine final : public WebMachine {
     }
 
     SteadyTime last_yield_{};
-    int followed_refresh_ = 0;  // the browser's refresh the clock was set by last
+    int followed_refresh_ = 0;       // the browser's refresh the clock was set by last
+    int presented_at_refresh_ = -1;  // the browser's refresh after which a picture went last
     RefreshPeriod refresh_period_{Nanoseconds(static_cast<std::int64_t>(1e9 / kRefreshRate))};
     CanvasPresenter canvas_;
     bool clicks_press_keys_ = false;
