@@ -15,7 +15,9 @@
 //                              timers: how the page keeps its 60 pictures a second on a 144 Hz
 //                              or 50 Hz display
 //   FRAME_RATE=HZ              Firefox's own refresh rate (its layout.frame_rate setting)
-// Each line: engine, window, the refreshes' measured rate, repeated and dropped.
+// Each line: engine, window, the refreshes' measured rate, repeated and dropped, the new
+// pictures on the canvas a second and the program's frames a second (60 whatever the refresh
+// rate, unless the rates are within a few percent: then one a refresh).
 import {spawn} from 'node:child_process';
 import os from 'node:os';
 import {launchEngine, serveFolder} from '../../tests/web/browser.mjs';
@@ -91,7 +93,8 @@ try {
         for (let round = 1; round <= rounds; ++round) {
           const shown = await countRefreshes(page, refreshes);
           console.log(`${engine} ${window} round ${round}: ${refreshes} refreshes at ` +
-                      `${shown.hz.toFixed(1)} Hz: ${shown.repeated} repeated, ${shown.dropped} dropped`);
+                      `${shown.hz.toFixed(1)} Hz: ${shown.repeated} repeated, ${shown.dropped} dropped; ` +
+                      `${shown.pictures.toFixed(1)} pictures and ${shown.frames.toFixed(1)} frames a second`);
         }
       } finally {
         await close();
