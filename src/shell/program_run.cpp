@@ -28,7 +28,7 @@ constexpr int kExitWrongOptions = 2;
 constexpr int kExitExportFailed = 1;
 
 // Start-up up to the options. Returns false if an option was wrong.
-bool StartUp(const RunRequest& request, std::ostream& err) {
+bool StartUp(const RunRequest& request, platform::TextOut& err) {
     InitVideo();
     platform::ClearScreen();
     platform::SeedFromTimeOfDay();
@@ -64,7 +64,7 @@ void MainLoop() {
 // display.
 class RunEnding {
   public:
-    RunEnding(const RunRequest& request, std::ostream& out, std::ostream& err)
+    RunEnding(const RunRequest& request, platform::TextOut& out, platform::TextOut& err)
         : request_(request), out_(out), err_(err), snapshots_(err, request.key_recording) {}
     ~RunEnding() {
         // However the run is left (a display that cannot be opened throws out of it), the
@@ -139,18 +139,18 @@ class RunEnding {
         if (request_.end_text) {
             out_ << "Chromaswirler v5\n\n";
             if (Settings.Quotes == "On") WriteQuotation(out_);
-            out_.flush();
+            out_.Flush();
         }
         err_ << failures;
-        err_.flush();
+        err_.Flush();
         exit_code_ = failures.empty() && snapshots_recorded_ ? 0 : kExitExportFailed;
         return exit_code_;
     }
 
   private:
     const RunRequest& request_;
-    std::ostream& out_;
-    std::ostream& err_;
+    platform::TextOut& out_;
+    platform::TextOut& err_;
     SafeFile png_;
     std::vector<std::unique_ptr<FileRecording>> recordings_;
     Snapshots snapshots_;
@@ -162,7 +162,7 @@ class RunEnding {
 
 }  // namespace
 
-int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) {
+int RunProgram(const RunRequest& request, platform::TextOut& out, platform::TextOut& err) {
     if (!StartUp(request, err)) {
         // A wrong option stops the run before any graphics, and it is a failure: the
         // messages went to `err`, and no banner or quotation is written.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "export/png_compressed.h"
 #include "run_command.h"
@@ -19,12 +18,12 @@ class ProgramRunTest : public testing::MachineTest {
         machine().ScriptKeys(keys);
         RunRequest request;
         request.options = std::move(options);
-        out_.str("");
-        err_.str("");
+        out_.Clear();
+        err_.Clear();
         return RunProgram(request, out_, err_);
     }
-    std::ostringstream out_;
-    std::ostringstream err_;
+    platform::StringOut out_;
+    platform::StringOut err_;
 };
 
 TEST_F(ProgramRunTest, SpaceDuringTheFirstCycleEndsWithTheBannerAndNoScreen) {
@@ -70,8 +69,8 @@ TEST_F(ProgramRunTest, ARunWithoutEndTextWritesNothingWhateverTheQuotes) {
         RunRequest request;
         request.options = c.options;
         request.end_text = false;
-        out_.str("");
-        err_.str("");
+        out_.Clear();
+        err_.Clear();
         EXPECT_EQ(RunProgram(request, out_, err_), c.code);
         EXPECT_EQ(out_.str(), "");
         if (c.code == 2) {
