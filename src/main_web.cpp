@@ -228,7 +228,7 @@ int main() {
         request.options = command_line->options;
         platform::StringOut out;
         platform::StringOut err;
-        if (cs::RunProgram(request, out, err) != 0) {
+        if (cs::RunProgramWithoutFiles(request, out, err) != 0) {
             cs::ShowSettingsError(*g_run_machine, err.str());  // instead of a run
             return 0;
         }

@@ -51,4 +51,10 @@ struct RunRequest {
 // move into graphics throws platform::DisplayUnavailable out of it, the file given up.
 int RunProgram(const RunRequest& request, platform::TextOut& out, platform::TextOut& err);
 
+// The same run without any file: the request's png_path, recordings and screenshot keys are
+// left unused. A program that only ever runs this way (the page, whose pictures go to the
+// browser's downloads) links none of the code that writes files (shell/run_files.h).
+int RunProgramWithoutFiles(const RunRequest& request, platform::TextOut& out,
+                           platform::TextOut& err);
+
 }  // namespace cs

@@ -162,6 +162,33 @@ TEST_F(ProgramRunTest, AConfigurationIsToldTheSettingsStartUpLeft) {
     EXPECT_EQ(out_.str(), "");
 }
 
+// The run without files (the page's) is the same run with the request's files left alone:
+// the same text and exit code, and no file where the run with files writes two.
+TEST_F(ProgramRunTest, ARunWithoutFilesLeavesTheFilesAskedForUnwritten) {
+    const std::string png = testing::TemporaryPath("without_files.png");
+    const std::string gif = testing::TemporaryPath("without_files.gif");
+    RunRequest request;
+    request.options = {"Quotes:Off"};
+    request.png_path = png;
+    request.recordings.push_back({gif, {}});
+    for (const bool with_files : {false, true}) {
+        std::filesystem::remove(png);
+        std::filesystem::remove(gif);
+        machine().ScriptKeys(" ");
+        out_.Clear();
+        err_.Clear();
+        const int code = with_files ? RunProgram(request, out_, err_)
+                                    : RunProgramWithoutFiles(request, out_, err_);
+        EXPECT_EQ(code, 0) << with_files;
+        EXPECT_EQ(out_.str(), "Chromaswirler v5\n\n") << with_files;
+        EXPECT_EQ(err_.str(), "") << with_files;
+        EXPECT_EQ(std::filesystem::exists(png), with_files);
+        EXPECT_EQ(std::filesystem::exists(gif), with_files);
+    }
+    std::filesystem::remove(png);
+    std::filesystem::remove(gif);
+}
+
 TEST_F(ProgramRunTest, ARunEndedOnATextScreenStillShutsDownNormally) {
     // "O" opens the configuration screen; the script then runs out while it waits.
     EXPECT_EQ(Run({"Quotes:Off"}, "O"), 0);
