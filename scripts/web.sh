@@ -77,7 +77,7 @@ done
 # in this version), with our index.html. Asyncify turns the program's waits into yields to
 # the browser; its stack holds the program's call chain while it waits.
 # Only the program's own functions (main and those of its namespaces) can be on the way to a
-# wait, and only those are instrumented (the library's, iostreams and all, make no call that
+# wait, and only those are instrumented (the C and C++ libraries make no call that
 # waits, directly or through a pointer): the WebAssembly is 30 % smaller than with every
 # function that makes an indirect call instrumented. main's body is __original_main to the
 # linker, which may inline the program run into it (its only caller): then the machine's
