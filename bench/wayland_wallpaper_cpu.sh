@@ -108,6 +108,7 @@ for round in $(seq "$rounds"); do
     before_sn[$i]=$(cpu_ns "${s_pid[$i]}")
   done
   floor_out=()
+  floor_pids=()
   if [[ -n $floor ]]; then
     width=${size%x*} height=${size#*x}
     picture_width=$((height * 4 / 3 < width ? height * 4 / 3 : width))
@@ -115,11 +116,11 @@ for round in $(seq "$rounds"); do
     for mode in memset scaler; do
       floor_out+=("$work/floor-$mode")
       "$floor" "$mode" "$seconds" "$picture_width" "$picture_height" 30 >"$work/floor-$mode" &
-      pids+=("$!")
+      floor_pids+=("$!")
     done
   fi
   sleep "$seconds"
-  wait "${pids[@]: -${#floor_out[@]}}" 2>/dev/null || true
+  for p in "${floor_pids[@]}"; do wait "$p" || true; done
   for out in "${floor_out[@]}"; do printf '%-5s floor: %s\n' "$round" "$(cat "$out")"; done
   for i in "${!programs[@]}"; do
     if ! kill -0 "${p_pid[$i]}" 2>/dev/null; then
