@@ -109,6 +109,10 @@ RowScaler ChooseRowScaler(const ScaleRuns& runs) {
     }
 }
 
+// Up to this size a target block stays in the second-level cache: each row is built in place
+// and copied from there. (The Windows back end writes its picture in bands of 128 KB.)
+constexpr std::size_t kCachedBlockBytes = 256 * 1024;
+
 // A row copied from the cache into the target. On Windows the C library is the system's
 // msvcrt, and the processor's own string copy is faster than its memcpy (under wine at
 // 1280 x 960 the program costs about a twentieth less with it).
@@ -140,16 +144,23 @@ void PictureScaler::ScaleRows(const IndexedView& view, const PixelLookup& lookup
     end_row = std::min(end_row, view.height);
     const RowScaler scale_row = ChooseRowScaler(columns_);
     const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
-    if (row_.size() < static_cast<std::size_t>(width)) row_.resize(static_cast<std::size_t>(width));
-    const auto* row = reinterpret_cast<const std::uint8_t*>(row_.data());
+    const int target_rows = end_row > first_row ? rows_.Start(end_row) - rows_.Start(first_row) : 0;
+    // A block that sits in the cache (the Windows bands) takes each row in place; a larger one
+    // is the window system's memory, into which rows are only copied.
+    const bool in_place = row_bytes * static_cast<std::size_t>(target_rows) <= kCachedBlockBytes;
+    if (!in_place && row_.size() < static_cast<std::size_t>(width)) {
+        row_.resize(static_cast<std::size_t>(width));
+    }
     auto* target = static_cast<std::uint8_t*>(first_pixel);
     for (int y = first_row; y < end_row; ++y) {
         const int run = rows_.Run(y);
         if (run == 0) continue;
         const std::uint8_t* in = view.indices + static_cast<std::size_t>(y) * view.width;
-        scale_row(in, columns_, lookup, row_.data());
-        for (int copy = 0; copy < run; ++copy) {
-            CopyRow(target + static_cast<std::ptrdiff_t>(copy) * pitch_bytes, row, row_bytes);
+        auto* row = in_place ? reinterpret_cast<std::uint32_t*>(target) : row_.data();
+        scale_row(in, columns_, lookup, row);
+        for (int copy = in_place ? 1 : 0; copy < run; ++copy) {
+            CopyRow(target + static_cast<std::ptrdiff_t>(copy) * pitch_bytes,
+                    reinterpret_cast<const std::uint8_t*>(row), row_bytes);
         }
         target += static_cast<std::ptrdiff_t>(run) * pitch_bytes;
     }
