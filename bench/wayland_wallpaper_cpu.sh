@@ -95,17 +95,17 @@ echo "(* clock ticks of /proc/PID/stat)"
 for round in $(seq "$rounds"); do
   declare -a p_pid s_pid errs before_p before_s before_pn before_sn
   for i in "${!programs[@]}"; do
-    start "${programs[$i]}"
-    p_pid[$i]=$program_pid
-    s_pid[$i]=$sway_pid
-    errs[$i]=$err
+    start "${programs[i]}"
+    p_pid[i]=$program_pid
+    s_pid[i]=$sway_pid
+    errs[i]=$err
   done
   sleep 3  # the first field and the first pictures
   for i in "${!programs[@]}"; do
-    before_p[$i]=$(cpu_ticks "${p_pid[$i]}")
-    before_s[$i]=$(cpu_ticks "${s_pid[$i]}")
-    before_pn[$i]=$(cpu_ns "${p_pid[$i]}")
-    before_sn[$i]=$(cpu_ns "${s_pid[$i]}")
+    before_p[i]=$(cpu_ticks "${p_pid[i]}")
+    before_s[i]=$(cpu_ticks "${s_pid[i]}")
+    before_pn[i]=$(cpu_ns "${p_pid[i]}")
+    before_sn[i]=$(cpu_ns "${s_pid[i]}")
   done
   floor_out=()
   floor_pids=()
@@ -123,15 +123,15 @@ for round in $(seq "$rounds"); do
   for p in "${floor_pids[@]}"; do wait "$p" || true; done
   for out in "${floor_out[@]}"; do printf '%-5s floor: %s\n' "$round" "$(cat "$out")"; done
   for i in "${!programs[@]}"; do
-    if ! kill -0 "${p_pid[$i]}" 2>/dev/null; then
-      printf '%-5s %-48s ended early: %s\n' "$round" "${programs[$i]}" "$(head -c 200 "${errs[$i]}")"
+    if ! kill -0 "${p_pid[i]}" 2>/dev/null; then
+      printf '%-5s %-48s ended early: %s\n' "$round" "${programs[i]}" "$(head -c 200 "${errs[i]}")"
       continue
     fi
-    pn=$(($(cpu_ns "${p_pid[$i]}") - before_pn[$i]))
-    sn=$(($(cpu_ns "${s_pid[$i]}") - before_sn[$i]))
-    p=$(($(cpu_ticks "${p_pid[$i]}") - before_p[$i]))
-    s=$(($(cpu_ticks "${s_pid[$i]}") - before_s[$i]))
-    printf '%-5s %-48s %8s %8s %10s %10s\n' "$round" "${programs[$i]}" "$(exact $pn)" \
+    pn=$(($(cpu_ns "${p_pid[i]}") - before_pn[i]))
+    sn=$(($(cpu_ns "${s_pid[i]}") - before_sn[i]))
+    p=$(($(cpu_ticks "${p_pid[i]}") - before_p[i]))
+    s=$(($(cpu_ticks "${s_pid[i]}") - before_s[i]))
+    printf '%-5s %-48s %8s %8s %10s %10s\n' "$round" "${programs[i]}" "$(exact $pn)" \
       "$(exact $sn)" "$(cores $p)" "$(cores $s)"
   done
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done

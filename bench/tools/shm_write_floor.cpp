@@ -28,7 +28,9 @@
 
 namespace {
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+}
 
 void* SharedBuffer(std::size_t bytes) {
     const int fd = memfd_create("floor", MFD_CLOEXEC);
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &end);
     const double used = Seconds(end.ru_utime) - Seconds(start.ru_utime) + Seconds(end.ru_stime) -
                         Seconds(start.ru_stime);
-    std::printf("%-7s %dx%d at %d fps: %.4f cores (%.3f ms a frame)\n", mode.c_str(), width,
-                height, fps, used / seconds, used * 1000 / static_cast<double>(frames));
+    std::printf("%-7s %dx%d at %d fps: %.4f cores (%.3f ms a frame)\n", mode.c_str(), width, height,
+                fps, used / seconds, used * 1000 / static_cast<double>(frames));
     return 0;
 }
