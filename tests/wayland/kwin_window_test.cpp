@@ -1,0 +1,202 @@
+// The program on KDE's KWin, the second compositor of the Wayland back end, on its virtual
+// back end at fractional output scales (1.25 and 1.5): KWin says the scale through
+// wp_fractional_scale_v1, and the program must draw every device pixel itself, so that its
+// pixels stay crisp. Read back through KWin's screenshot service, pixel for pixel, against
+// the picture scaled nearest-neighbour at the buffer's size.
+//
+// The runs show mirror mode 9 of one pattern, which draws the source field itself, unmoved:
+// every frame of it has the same colour indices, which a headless run exports beforehand.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/screen_size.h"
+#include "e2e/window_pictures.h"
+#include "export/png_compressed.h"
+#include "wayland/kwin_session.h"
+#include "wayland/surface_picture.h"
+
+namespace cs::e2e {
+namespace {
+
+constexpr const char* kPattern = "Pattern:3";
+constexpr const char* kBanner = "Chromaswirler v5\n\n";  // with Quotes:Off, all that is written
+constexpr const char* kAppId = "chromaswirler";
+constexpr const char* kOutput = "Virtual-0";
+
+WindowPicture Graphics(const Screenshot& shot) {
+    return PictureInWindow(shot, cs::kScreenWidth, cs::kScreenHeight);
+}
+
+// The program started on the session's compositor.
+class KWinRun {
+  public:
+    KWinRun(const KWinSession& session, const std::vector<std::string>& arguments)
+        : out_path_(TemporaryPath("out")), err_path_(TemporaryPath("err")) {
+        Launch launch;
+        launch.argv = {CHROMASWIRLER_BINARY, "Quotes:Off", "Timer:59"};
+        launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+        launch.set_environment = session.ClientEnvironment();
+        launch.unset_environment = session.ClientUnset();
+        launch.unset_environment.push_back("CHROMASWIRLER_BACKEND");
+        launch.unset_environment.push_back("SDL_VIDEODRIVER");
+        launch.stdout_path = out_path_;
+        launch.stderr_path = err_path_;
+        started_ = process_.Start(launch, error_);
+    }
+    ~KWinRun() {
+        process_.Kill();
+        std::remove(out_path_.c_str());
+        std::remove(err_path_.c_str());
+    }
+
+    bool Started() const { return started_; }
+    const std::string& StartError() const { return error_; }
+    ChildProcess& Process() { return process_; }
+    std::string Out() const { return ReadWholeFile(out_path_); }
+    std::string Err() const { return ReadWholeFile(err_path_); }
+
+  private:
+    std::string out_path_;
+    std::string err_path_;
+    ChildProcess process_;
+    bool started_ = false;
+    std::string error_;
+};
+
+enum class Role { Window, FullScreen, Wallpaper };
+
+struct FractionalCase {
+    const char* name;
+    const char* scale;                // the output's, as KWin takes it
+    int output_width, output_height;  // in the desktop's coordinates
+    Role role;
+    // The window's size in the desktop's coordinates, at the output's top left corner.
+    int window_width, window_height;
+    // The buffer's size in device pixels: the surface's size times the scale, rounded half
+    // up, as the fractional-scale protocol asks.
+    int buffer_width, buffer_height;
+};
+
+// Named in the test's output by its name rather than its bytes.
+void PrintTo(const FractionalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KWinFractionalTest : public ::testing::TestWithParam<FractionalCase> {
+  protected:
+    // Screenshots of the surface's device pixels until `accept` takes one (the last one,
+    // taken or not, if none does in time).
+    template <class Accept>
+    std::optional<Screenshot> SurfaceUntil(Accept accept, Milliseconds timeout = 8000ms) {
+        const FractionalCase& c = GetParam();
+        const auto deadline = Clock::now() + timeout;
+        std::optional<Screenshot> last;
+        do {
+            if (auto shot =
+                    session_.CaptureOutput(kOutput, 0, 0, c.buffer_width, c.buffer_height)) {
+                last = std::move(shot);
+                if (accept(*last)) return last;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < deadline);
+        return last;
+    }
+
+    KWinSession session_;
+};
+
+// Every device pixel of the surface is the colour of the picture pixel under its centre,
+// through the registers, and every one outside the largest centred 4:3 rectangle is black:
+// the buffer has the surface's size in device pixels and the compositor shows it unscaled.
+// Mirror mode 9 at one frame a second: the registers stand still for nearly a second after
+// each frame, time enough to read the surface and end the run, whose export then gives the
+// registers that the surface showed.
+TEST_P(KWinFractionalTest, EveryDevicePixelIsThePictureScaledOrBlack) {
+    const FractionalCase& c = GetParam();
+    std::string error;
+    ASSERT_TRUE(session_.Start(c.output_width, c.output_height, c.scale, error)) << error;
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_FALSE(HasFailure());
+    const std::string png = TemporaryPath("exact.png");
+    std::vector<std::string> arguments = {"--seed",   "5",      "--fps", "1",
+                                          "Mirror:9", kPattern, "--png", png};
+    if (c.role == Role::Wallpaper) arguments.push_back("--wallpaper");
+    if (c.role == Role::Window) arguments.push_back("--window");
+    KWinRun run(session_, arguments);
+    ASSERT_TRUE(run.Started()) << run.StartError();
+
+    const auto showing_the_field = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field);
+    };
+    if (c.role == Role::Window) {
+        // Put where the device pixels are counted from, at the case's size, once mapped
+        // (KWin's script finds no window before).
+        const auto placed = [&](const Screenshot& s) {
+            if (showing_the_field(s)) return true;
+            session_.PlaceWindow(kAppId, 0, 0, c.window_width, c.window_height);
+            return false;
+        };
+        SurfaceUntil(placed);
+    }
+    const std::optional<Screenshot> last = SurfaceUntil(showing_the_field);
+    ASSERT_TRUE(last && showing_the_field(*last))
+        << "the output never showed the pattern at " << c.buffer_width << " x " << c.buffer_height
+        << "; stderr: " << run.Err();
+    // Catch the next frame as it appears and read it once it is surely on the output.
+    const std::optional<Screenshot> next =
+        SurfaceUntil([&](const Screenshot& s) { return s != *last; });
+    ASSERT_TRUE(next && *next != *last) << "no new frame came";
+    std::this_thread::sleep_for(100ms);
+    const std::optional<Screenshot> shown = SurfaceUntil([](const Screenshot&) { return true; });
+    ASSERT_TRUE(shown);
+    // A window ends as its close button ends it, full screen and wallpaper by SIGTERM, as a
+    // session's end or a saver's stop sends it.
+    if (c.role == Role::Window) {
+        ASSERT_TRUE(session_.CloseWindow(kAppId));
+    } else {
+        run.Process().Signal(SIGTERM);
+    }
+    const auto status = run.Process().WaitForExit(5000ms);
+    ASSERT_TRUE(status) << "the program did not end";
+    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+    EXPECT_EQ(run.Out(), kBanner);
+    EXPECT_EQ(run.Err(), "");
+
+    platform::ShownPicture exported;
+    ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
+    std::remove(png.c_str());
+    ASSERT_EQ(exported.indices, field.indices);
+    EXPECT_EQ(WrongPixels(*shown, ExpectedSurface(exported, c.buffer_width, c.buffer_height)), 0)
+        << "of " << c.buffer_width << " x " << c.buffer_height << " pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, KWinFractionalTest,
+    ::testing::Values(
+        // 560 x 440 at 1.25: 700 x 550 device pixels, 700 x 525 of picture (2.19 and 2.625
+        // times: each picture pixel at least two device pixels wide, so that it is read inside
+        // its block while waiting), borders above and below.
+        FractionalCase{"WindowAtScale1_25", "1.25", 1024, 768, Role::Window, 560, 440, 700, 550},
+        // 455 x 321 at 1.5 is 682.5 x 481.5: rounded up, 683 x 482 device pixels, 643 x 482
+        // of picture, borders left and right.
+        FractionalCase{"WindowAtScale1_5RoundedHalfUp", "1.5", 1024, 768, Role::Window, 455, 321,
+                       683, 482},
+        // Full screen on an output of 1024 x 600 at 1.25: 1280 x 750 device pixels, 1000 x 750
+        // of picture, borders left and right.
+        FractionalCase{"FullScreenAtScale1_25", "1.25", 1024, 600, Role::FullScreen, 0, 0, 1280,
+                       750},
+        // The wallpaper, a layer surface of 800 x 600 at 1.5: 1200 x 900 device pixels.
+        FractionalCase{"WallpaperAtScale1_5", "1.5", 800, 600, Role::Wallpaper, 0, 0, 1200, 900}),
+    [](const ::testing::TestParamInfo<FractionalCase>& info) {
+        return std::string(info.param.name);
+    });
+
+}  // namespace
+}  // namespace cs::e2e
