@@ -315,6 +315,16 @@ bool KWinSession::PlaceWindow(const std::string& app_id, int x, int y, int width
                      error);
 }
 
+bool KWinSession::MoveWindow(const std::string& app_id, int x, int y) const {
+    std::string error;
+    return RunScript(FindWindowScript(app_id) +
+                         "const w = findWindow();\n"
+                         "w.frameGeometry = {x: " +
+                         std::to_string(x) + ", y: " + std::to_string(y) +
+                         ", width: w.frameGeometry.width, height: w.frameGeometry.height};\n",
+                     error);
+}
+
 bool KWinSession::CloseWindow(const std::string& app_id) const {
     std::string error;
     return RunScript(FindWindowScript(app_id) + "findWindow().closeWindow();\n", error);

@@ -45,6 +45,8 @@ class KWinSession {
     // Moves the window with that app_id to (x, y) and gives it that size, in the desktop's
     // coordinates, as a user dragging its edges would.
     bool PlaceWindow(const std::string& app_id, int x, int y, int width, int height) const;
+    // Moves the window with that app_id to (x, y), keeping its size.
+    bool MoveWindow(const std::string& app_id, int x, int y) const;
     // Closes the window with that app_id as its close button does.
     bool CloseWindow(const std::string& app_id) const;
 

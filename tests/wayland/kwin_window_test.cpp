@@ -89,18 +89,17 @@ void PrintTo(const FractionalCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class KWinFractionalTest : public ::testing::TestWithParam<FractionalCase> {
+class KWinTest : public ::testing::Test {
   protected:
-    // Screenshots of the surface's device pixels until `accept` takes one (the last one,
-    // taken or not, if none does in time).
+    // Screenshots of a rectangle of the output's device pixels until `accept` takes one (the
+    // last one, taken or not, if none does in time).
     template <class Accept>
-    std::optional<Screenshot> SurfaceUntil(Accept accept, Milliseconds timeout = 8000ms) {
-        const FractionalCase& c = GetParam();
+    std::optional<Screenshot> RegionUntil(int width, int height, Accept accept,
+                                          Milliseconds timeout = 8000ms) {
         const auto deadline = Clock::now() + timeout;
         std::optional<Screenshot> last;
         do {
-            if (auto shot =
-                    session_.CaptureOutput(kOutput, 0, 0, c.buffer_width, c.buffer_height)) {
+            if (auto shot = session_.CaptureOutput(kOutput, 0, 0, width, height)) {
                 last = std::move(shot);
                 if (accept(*last)) return last;
             }
@@ -109,7 +108,29 @@ class KWinFractionalTest : public ::testing::TestWithParam<FractionalCase> {
         return last;
     }
 
+    void StartKWin(int width, int height, const std::string& scale) {
+        std::string error;
+        ASSERT_TRUE(session_.Start(width, height, scale, error)) << error;
+    }
+
+    void ExpectNormalEnd(KWinRun& run) {
+        const auto status = run.Process().WaitForExit(5000ms);
+        ASSERT_TRUE(status) << "the program did not end";
+        EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
+        EXPECT_EQ(run.Out(), kBanner);
+        EXPECT_EQ(run.Err(), "");
+    }
+
     KWinSession session_;
+};
+
+class KWinFractionalTest : public KWinTest, public ::testing::WithParamInterface<FractionalCase> {
+  protected:
+    // Screenshots of the surface's device pixels until `accept` takes one.
+    template <class Accept>
+    std::optional<Screenshot> SurfaceUntil(Accept accept, Milliseconds timeout = 8000ms) {
+        return RegionUntil(GetParam().buffer_width, GetParam().buffer_height, accept, timeout);
+    }
 };
 
 // Every device pixel of the surface is the colour of the picture pixel under its centre,
@@ -120,8 +141,7 @@ class KWinFractionalTest : public ::testing::TestWithParam<FractionalCase> {
 // registers that the surface showed.
 TEST_P(KWinFractionalTest, EveryDevicePixelIsThePictureScaledOrBlack) {
     const FractionalCase& c = GetParam();
-    std::string error;
-    ASSERT_TRUE(session_.Start(c.output_width, c.output_height, c.scale, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(StartKWin(c.output_width, c.output_height, c.scale));
     const platform::ShownPicture field = FieldOfPattern(kPattern);
     ASSERT_FALSE(HasFailure());
     const std::string png = TemporaryPath("exact.png");
@@ -163,13 +183,10 @@ TEST_P(KWinFractionalTest, EveryDevicePixelIsThePictureScaledOrBlack) {
     } else {
         run.Process().Signal(SIGTERM);
     }
-    const auto status = run.Process().WaitForExit(5000ms);
-    ASSERT_TRUE(status) << "the program did not end";
-    EXPECT_TRUE(status->exited && status->code == 0) << Describe(*status);
-    EXPECT_EQ(run.Out(), kBanner);
-    EXPECT_EQ(run.Err(), "");
+    ExpectNormalEnd(run);
 
     platform::ShownPicture exported;
+    std::string error;
     ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
     std::remove(png.c_str());
     ASSERT_EQ(exported.indices, field.indices);
@@ -197,6 +214,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FractionalCase>& info) {
         return std::string(info.param.name);
     });
+
+// A window left to size itself takes the largest multiple of 320 x 240 that leaves some of
+// the output free, counted in the desktop's coordinates: on a 1024 x 768 output at 1.25
+// (whose whole scale, rounded up, is 2) that is 640 x 480, 800 x 600 device pixels, not the
+// 320 x 240 that the output's pixels over its whole scale would give.
+TEST_F(KWinTest, AWindowLeftToItselfSuitsTheOutputsDesktopSize) {
+    ASSERT_NO_FATAL_FAILURE(StartKWin(1024, 768, "1.25"));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_FALSE(HasFailure());
+    KWinRun run(session_, {"--window", "--seed", "3", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    const auto at_800_by_600 = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    // Where KWin put it is KWin's choice: moved to the corner where the device pixels are
+    // counted from, keeping its size.
+    const std::optional<Screenshot> shot = RegionUntil(800, 600, [&](const Screenshot& s) {
+        if (at_800_by_600(s)) return true;
+        session_.MoveWindow(kAppId, 0, 0);
+        return false;
+    });
+    ASSERT_TRUE(shot && at_800_by_600(*shot))
+        << "the window is not 800 x 600 device pixels; stderr: " << run.Err();
+    // Nothing of it right of or below that.
+    const std::optional<Screenshot> around = session_.CaptureOutput(kOutput, 0, 0, 1280, 960);
+    ASSERT_TRUE(around);
+    for (int y = 0; y < around->height; ++y) {
+        for (int x = 0; x < around->width; ++x) {
+            if (x < 800 && y < 600) continue;
+            ASSERT_EQ(around->At(x, y), 0u) << "at (" << x << ", " << y << ")";
+        }
+    }
+    ASSERT_TRUE(session_.CloseWindow(kAppId));
+    ExpectNormalEnd(run);
+}
 
 }  // namespace
 }  // namespace cs::e2e
