@@ -250,5 +250,39 @@ TEST_F(KWinTest, AWindowLeftToItselfSuitsTheOutputsDesktopSize) {
     ExpectNormalEnd(run);
 }
 
+// A window given a new size shows its picture at that size at once, not only with the next
+// frame: at one frame a second, the picture at the new size still has the registers of the
+// frame before, so its colours are those shown at the old size. (Waiting for the next frame,
+// it would show it at the old size, cut or stretched by the compositor, for up to a second.)
+TEST_F(KWinTest, AResizedWindowShowsTheSamePictureAtItsNewSizeBeforeTheNextFrame) {
+    ASSERT_NO_FATAL_FAILURE(StartKWin(1024, 768, "1.5"));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_FALSE(HasFailure());
+    KWinRun run(session_, {"--window", "--seed", "4", "--fps", "1", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    const auto shows_field = [&](const Screenshot& s) { return ShowsIndices(Graphics(s), field); };
+    // 440 x 330, then 560 x 420: 660 x 495 and 840 x 630 device pixels.
+    const std::optional<Screenshot> small = RegionUntil(660, 495, [&](const Screenshot& s) {
+        if (shows_field(s)) return true;
+        session_.PlaceWindow(kAppId, 0, 0, 440, 330);
+        return false;
+    });
+    ASSERT_TRUE(small && shows_field(*small)) << "stderr: " << run.Err();
+    // Right after a frame, so that the next one is nearly a second away.
+    const std::optional<Screenshot> fresh =
+        RegionUntil(660, 495, [&](const Screenshot& s) { return s != *small; });
+    ASSERT_TRUE(fresh && *fresh != *small) << "no new frame came";
+    ASSERT_TRUE(shows_field(*fresh));
+    ASSERT_TRUE(session_.PlaceWindow(kAppId, 0, 0, 560, 420));
+    const std::optional<Screenshot> large = RegionUntil(840, 630, shows_field, 3000ms);
+    ASSERT_TRUE(large && shows_field(*large)) << "the window never showed the picture larger";
+    const WindowPicture before = Graphics(*fresh);
+    const WindowPicture after = Graphics(*large);
+    EXPECT_TRUE(before.rgb == after.rgb)
+        << "the picture at the new size came with the next frame, not at once";
+    ASSERT_TRUE(session_.CloseWindow(kAppId));
+    ExpectNormalEnd(run);
+}
+
 }  // namespace
 }  // namespace cs::e2e
