@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -32,6 +34,20 @@ constexpr const char* kOutput = "Virtual-0";
 
 WindowPicture Graphics(const Screenshot& shot) {
     return PictureInWindow(shot, cs::kScreenWidth, cs::kScreenHeight);
+}
+
+// The processor time a process has used, all its threads, in nanoseconds: the scheduler's
+// own count (schedstat), exact where clock ticks would only sample.
+long long CpuNanoseconds(pid_t pid) {
+    long long total = 0;
+    std::error_code ignored;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+        std::ifstream in(task.path() / "schedstat");
+        long long on_cpu = 0;
+        if (in >> on_cpu) total += on_cpu;
+    }
+    return total;
 }
 
 // The program started on the session's compositor.
@@ -108,9 +124,25 @@ class KWinTest : public ::testing::Test {
         return last;
     }
 
-    void StartKWin(int width, int height, const std::string& scale) {
+    void StartKWin(int width, int height, const std::string& scale, int outputs = 1) {
         std::string error;
-        ASSERT_TRUE(session_.Start(width, height, scale, error)) << error;
+        ASSERT_TRUE(session_.Start(width, height, scale, error, outputs)) << error;
+    }
+
+    // Screenshots of a whole output until `accept` takes one; a failure if none does.
+    template <class Accept>
+    Screenshot WaitForOutput(const std::string& output, Accept accept, const std::string& what) {
+        const auto deadline = Clock::now() + 8000ms;
+        std::optional<Screenshot> last;
+        do {
+            if (auto shot = session_.CaptureOutput(output)) {
+                last = std::move(shot);
+                if (accept(*last)) return *last;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (Clock::now() < deadline);
+        ADD_FAILURE() << "output " << output << " never showed " << what;
+        return last ? *last : Screenshot{};
     }
 
     void ExpectNormalEnd(KWinRun& run) {
@@ -282,6 +314,66 @@ TEST_F(KWinTest, AResizedWindowShowsTheSamePictureAtItsNewSizeBeforeTheNextFrame
         << "the picture at the new size came with the next frame, not at once";
     ASSERT_TRUE(session_.CloseWindow(kAppId));
     ExpectNormalEnd(run);
+}
+
+// What a full-screen window covers, KWin stops calling back for, and keeps the buffer before
+// the last one it showed: the wallpaper and a window under it draw nothing and wake for
+// nothing, and the wallpaper draws again once uncovered.
+TEST_F(KWinTest, AWallpaperAndAWindowCoveredByAFullScreenWindowCostNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartKWin(1024, 768, "1.25"));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_FALSE(HasFailure());
+    const auto shows_pattern = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    // Sixty frames a second while it is seen, so that drawing on unseen would cost plenty.
+    KWinRun wallpaper(session_,
+                      {"--wallpaper", "--fps", "60", "--seed", "4", "Mirror:9", kPattern});
+    ASSERT_TRUE(wallpaper.Started()) << wallpaper.StartError();
+    WaitForOutput(kOutput, shows_pattern, "the wallpaper");
+    const long long seen_before = CpuNanoseconds(wallpaper.Process().Pid());
+    std::this_thread::sleep_for(2000ms);
+    const long long seen_cost = CpuNanoseconds(wallpaper.Process().Pid()) - seen_before;
+    EXPECT_GT(seen_cost, 20'000'000) << "the wallpaper drew for 2 s at sixty frames a second in "
+                                     << seen_cost << " ns of processor time";
+
+    // A window over the wallpaper, then a full-screen window of another pattern over both,
+    // at one frame a second.
+    KWinRun window(session_, {"--window", "--fps", "60", "--seed", "6", "Mirror:9", kPattern});
+    ASSERT_TRUE(window.Started()) << window.StartError();
+    WaitForOutput(
+        kOutput, [&](const Screenshot& s) { return !shows_pattern(s); },
+        "the window over the wallpaper");
+    KWinRun cover(session_, {"--seed", "9", "--fps", "1", "Mirror:9", "Pattern:11"});
+    ASSERT_TRUE(cover.Started()) << cover.StartError();
+    const platform::ShownPicture other = FieldOfPattern("Pattern:11");
+    WaitForOutput(
+        kOutput, [&](const Screenshot& s) { return ShowsIndices(Graphics(s), other, 2); },
+        "the full-screen window over both");
+    std::this_thread::sleep_for(500ms);
+    const long long before = CpuNanoseconds(wallpaper.Process().Pid());
+    const long long window_before = CpuNanoseconds(window.Process().Pid());
+    std::this_thread::sleep_for(8000ms);
+    const long long used = CpuNanoseconds(wallpaper.Process().Pid()) - before;
+    const long long window_used = CpuNanoseconds(window.Process().Pid()) - window_before;
+    EXPECT_LT(used, seen_cost / 10) << "ns of processor time used by the covered wallpaper in 8 s";
+    EXPECT_LT(window_used, seen_cost / 10)
+        << "ns of processor time used by the covered window in 8 s";
+    std::printf(
+        "seen for 2 s the wallpaper used %lld ns; covered for 8 s %lld ns, the window "
+        "%lld ns\n",
+        seen_cost, used, window_used);
+
+    cover.Process().Signal(SIGTERM);
+    ExpectNormalEnd(cover);
+    window.Process().Signal(SIGTERM);
+    ExpectNormalEnd(window);
+    const Screenshot seen = WaitForOutput(kOutput, shows_pattern, "the wallpaper again");
+    WaitForOutput(
+        kOutput, [&](const Screenshot& s) { return s != seen && shows_pattern(s); },
+        "the wallpaper animating again");
+    wallpaper.Process().Signal(SIGTERM);
+    ExpectNormalEnd(wallpaper);
 }
 
 }  // namespace
