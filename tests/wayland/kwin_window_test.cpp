@@ -316,6 +316,27 @@ TEST_F(KWinTest, AResizedWindowShowsTheSamePictureAtItsNewSizeBeforeTheNextFrame
     ExpectNormalEnd(run);
 }
 
+// KWin gives each output its own background layer: the wallpaper covers both outputs of a
+// desktop at 1.5, each with its own surface, and ends on SIGTERM.
+TEST_F(KWinTest, TheWallpaperCoversEveryOutput) {
+    ASSERT_NO_FATAL_FAILURE(StartKWin(800, 600, "1.5", 2));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_FALSE(HasFailure());
+    KWinRun run(session_, {"--wallpaper", "--seed", "5", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    for (const char* output : {"Virtual-0", "Virtual-1"}) {
+        const Screenshot shot = WaitForOutput(
+            output,
+            [&](const Screenshot& s) {
+                return s.width == 1200 && s.height == 900 && ShowsIndices(Graphics(s), field);
+            },
+            "the wallpaper at 1200 x 900");
+        EXPECT_EQ(shot.width, 1200) << output;
+    }
+    run.Process().Signal(SIGTERM);
+    ExpectNormalEnd(run);
+}
+
 // What a full-screen window covers, KWin stops calling back for, and keeps the buffer before
 // the last one it showed: the wallpaper and a window under it draw nothing and wake for
 // nothing, and the wallpaper draws again once uncovered.
