@@ -1,9 +1,9 @@
 #include "wayland/kwin_session.h"
 
+#include <dbus/dbus.h>
 #include <fcntl.h>
-#include <gio/gio.h>
-#include <gio/gunixfdlist.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -27,49 +28,98 @@ namespace {
 constexpr const char* kLoader = "/lib64/ld-linux-x86-64.so.2";
 constexpr const char* kKWin = "/usr/bin/kwin_wayland";
 
-struct GObjectRelease {
-    void operator()(gpointer object) const { g_object_unref(object); }
+// The session bus through libdbus, which does all its work in the caller's thread (GDBus
+// would start a thread of its own in the test, which ThreadSanitizer cannot see into).
+struct ConnectionRelease {
+    void operator()(DBusConnection* bus) const {
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+    }
 };
-struct VariantRelease {
-    void operator()(GVariant* variant) const { g_variant_unref(variant); }
+struct MessageRelease {
+    void operator()(DBusMessage* message) const { dbus_message_unref(message); }
 };
-using Bus = std::unique_ptr<GDBusConnection, GObjectRelease>;
-using Variant = std::unique_ptr<GVariant, VariantRelease>;
+using Bus = std::unique_ptr<DBusConnection, ConnectionRelease>;
+using Message = std::unique_ptr<DBusMessage, MessageRelease>;
 
-std::string Take(GError* error) {
-    if (error == nullptr) return "no reason given";
-    std::string message = error->message;
-    g_error_free(error);
+std::string Take(DBusError& failure) {
+    std::string message = dbus_error_is_set(&failure) ? failure.message : "no reason given";
+    dbus_error_free(&failure);
     return message;
 }
 
 Bus Connect(const std::string& address, std::string& error) {
-    GError* failure = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &failure);
-    if (bus == nullptr) error = "cannot reach the session bus: " + Take(failure);
-    return Bus(bus);
+    DBusError failure;
+    dbus_error_init(&failure);
+    Bus bus(dbus_connection_open_private(address.c_str(), &failure));
+    if (!bus || !dbus_bus_register(bus.get(), &failure)) {
+        error = "cannot reach the session bus: " + Take(failure);
+        return nullptr;
+    }
+    // The test's own end is not to end the test when the bus goes.
+    dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
+    return bus;
 }
 
-// A method call on KWin; its reply, or nothing with the cause.
-Variant Call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
-             GVariant* arguments, std::string& error, GUnixFDList* fds = nullptr) {
-    GError* failure = nullptr;
-    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
-        bus, "org.kde.KWin", path, interface, method, arguments, nullptr, G_DBUS_CALL_FLAGS_NONE,
-        10000, fds, nullptr, nullptr, &failure);
-    if (reply == nullptr) error = std::string(method) + ": " + Take(failure);
-    return Variant(reply);
+Message MethodCall(const char* path, const char* interface, const char* method) {
+    return Message(dbus_message_new_method_call("org.kde.KWin", path, interface, method));
 }
 
-// The unsigned integer under `key` in a dictionary of variants, 0 if there is none.
-std::uint32_t UnsignedIn(GVariant* dictionary, const char* key) {
-    std::uint32_t value = 0;
-    g_variant_lookup(dictionary, key, "u", &value);
-    return value;
+// Sends the call and waits for its reply; the reply, or nothing with the cause.
+Message Send(DBusConnection* bus, DBusMessage* call, std::string& error) {
+    DBusError failure;
+    dbus_error_init(&failure);
+    Message reply(dbus_connection_send_with_reply_and_block(bus, call, 10000, &failure));
+    if (!reply) error = std::string(dbus_message_get_member(call)) + ": " + Take(failure);
+    return reply;
+}
+
+// Appends a string, the D-Bus way.
+void AppendString(DBusMessageIter& into, const std::string& text) {
+    const char* chars = text.c_str();
+    dbus_message_iter_append_basic(&into, DBUS_TYPE_STRING, &chars);
+}
+
+// Appends {key: boolean} to an a{sv} being written.
+void AppendFlag(DBusMessageIter& dictionary, const char* key, bool value) {
+    DBusMessageIter entry;
+    DBusMessageIter variant;
+    dbus_message_iter_open_container(&dictionary, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, DBUS_TYPE_BOOLEAN_AS_STRING,
+                                     &variant);
+    const dbus_bool_t flag = value ? TRUE : FALSE;
+    dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &flag);
+    dbus_message_iter_close_container(&entry, &variant);
+    dbus_message_iter_close_container(&dictionary, &entry);
+}
+
+// The unsigned integers of an a{sv} reply, by key.
+std::map<std::string, std::uint32_t> UnsignedsIn(DBusMessage* reply) {
+    std::map<std::string, std::uint32_t> values;
+    DBusMessageIter top;
+    DBusMessageIter array;
+    if (!dbus_message_iter_init(reply, &top) ||
+        dbus_message_iter_get_arg_type(&top) != DBUS_TYPE_ARRAY) {
+        return values;
+    }
+    dbus_message_iter_recurse(&top, &array);
+    for (; dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_DICT_ENTRY;
+         dbus_message_iter_next(&array)) {
+        DBusMessageIter entry;
+        DBusMessageIter variant;
+        dbus_message_iter_recurse(&array, &entry);
+        const char* key = nullptr;
+        dbus_message_iter_get_basic(&entry, &key);
+        dbus_message_iter_next(&entry);
+        dbus_message_iter_recurse(&entry, &variant);
+        if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_UINT32) {
+            dbus_uint32_t value = 0;
+            dbus_message_iter_get_basic(&variant, &value);
+            values[key] = value;
+        }
+    }
+    return values;
 }
 
 // The window with that app_id, as a KWin script names it (KWin calls an app_id the window's
@@ -184,9 +234,13 @@ bool KWinSession::Start(int width, int height, const std::string& scale, std::st
         if (!kwin_.Running()) break;
         if (access((runtime_ + "/" + socket_).c_str(), F_OK) == 0) {
             std::string ignored;
-            Variant version = Call(
-                connection.get(), "/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties",
-                "Get", g_variant_new("(ss)", "org.kde.KWin.ScreenShot2", "Version"), ignored);
+            Message get =
+                MethodCall("/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Properties", "Get");
+            DBusMessageIter arguments;
+            dbus_message_iter_init_append(get.get(), &arguments);
+            AppendString(arguments, "org.kde.KWin.ScreenShot2");
+            AppendString(arguments, "Version");
+            Message version = Send(connection.get(), get.get(), ignored);
             if (version) return true;
         }
         std::this_thread::sleep_for(50ms);
@@ -207,39 +261,43 @@ std::optional<Screenshot> KWinSession::CaptureOutput(const std::string& output) 
     if (!bus) return std::nullopt;
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
-    GUnixFDList* fds = g_unix_fd_list_new();
-    const int index = g_unix_fd_list_append(fds, pipe_ends[1], nullptr);
-    close(pipe_ends[1]);
-    GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
+    Message call =
+        MethodCall("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureScreen");
+    DBusMessageIter arguments;
+    DBusMessageIter options;
+    dbus_message_iter_init_append(call.get(), &arguments);
+    AppendString(arguments, output);
+    dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "{sv}", &options);
     // Every device pixel, not the picture shrunk to the desktop's coordinates.
-    g_variant_builder_add(&options, "{sv}", "native-resolution", g_variant_new_boolean(TRUE));
-    g_variant_builder_add(&options, "{sv}", "include-cursor", g_variant_new_boolean(FALSE));
-    Variant reply =
-        Call(bus.get(), "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureScreen",
-             g_variant_new("(sa{sv}h)", output.c_str(), &options, index), error, fds);
-    g_object_unref(fds);
+    AppendFlag(options, "native-resolution", true);
+    AppendFlag(options, "include-cursor", false);
+    dbus_message_iter_close_container(&arguments, &options);
+    dbus_message_iter_append_basic(&arguments, DBUS_TYPE_UNIX_FD, &pipe_ends[1]);
+    Message reply = Send(bus.get(), call.get(), error);
+    // The message holds a copy of the pipe's end, which goes with it: KWin's is then the only
+    // one, and the pipe ends when KWin has written the pixels.
+    call.reset();
+    close(pipe_ends[1]);
     // KWin writes the pixels into the pipe once it has answered, and closes its end.
     std::string bytes;
     if (reply) {
         char chunk[1 << 16];
-        for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) != 0;) {
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
+        pollfd readable{pipe_ends[0], POLLIN, 0};
+        while (poll(&readable, 1, 10000) > 0) {
+            const ssize_t got = read(pipe_ends[0], chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
             bytes.append(chunk, static_cast<std::size_t>(got));
         }
     }
     close(pipe_ends[0]);
     if (!reply) return std::nullopt;
 
-    GVariant* results = g_variant_get_child_value(reply.get(), 0);
-    const std::uint32_t width = UnsignedIn(results, "width");
-    const std::uint32_t height = UnsignedIn(results, "height");
-    const std::uint32_t stride = UnsignedIn(results, "stride");
-    const std::uint32_t format = UnsignedIn(results, "format");
-    g_variant_unref(results);
+    std::map<std::string, std::uint32_t> results = UnsignedsIn(reply.get());
+    const std::uint32_t width = results["width"];
+    const std::uint32_t height = results["height"];
+    const std::uint32_t stride = results["stride"];
+    const std::uint32_t format = results["format"];
     // QImage's formats 4 to 6: 32-bit pixels 0xAARRGGBB (or 0xffRRGGBB) in the machine's
     // order.
     if (width == 0 || height == 0 || format < 4 || format > 6 || stride < 4 * width ||
@@ -286,21 +344,30 @@ bool KWinSession::RunScript(const std::string& script, std::string& error) const
     name += std::to_string(count++);
     const std::string path = runtime_ + "/" + name + ".js";
     std::ofstream(path) << script;
-    Variant loaded = Call(bus.get(), "/Scripting", "org.kde.kwin.Scripting", "loadScript",
-                          g_variant_new("(ss)", path.c_str(), name.c_str()), error);
+    Message load = MethodCall("/Scripting", "org.kde.kwin.Scripting", "loadScript");
+    DBusMessageIter arguments;
+    dbus_message_iter_init_append(load.get(), &arguments);
+    AppendString(arguments, path);
+    AppendString(arguments, name);
+    Message loaded = Send(bus.get(), load.get(), error);
     if (!loaded) return false;
-    std::int32_t id = -1;
-    g_variant_get(loaded.get(), "(i)", &id);
-    if (id < 0) {
-        error = "KWin would not load the script";
+    dbus_int32_t id = -1;
+    DBusError failure;
+    dbus_error_init(&failure);
+    if (!dbus_message_get_args(loaded.get(), &failure, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID) ||
+        id < 0) {
+        error = "KWin would not load the script: " + Take(failure);
         return false;
     }
     // The script runs within the call: once it answers, what the script did is done.
     std::string object = "/";
     object += std::to_string(id);
-    Variant ran = Call(bus.get(), object.c_str(), "org.kde.kwin.Script", "run", nullptr, error);
-    Call(bus.get(), "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
-         g_variant_new("(s)", name.c_str()), error);
+    Message run = MethodCall(object.c_str(), "org.kde.kwin.Script", "run");
+    Message ran = Send(bus.get(), run.get(), error);
+    Message unload = MethodCall("/Scripting", "org.kde.kwin.Scripting", "unloadScript");
+    dbus_message_iter_init_append(unload.get(), &arguments);
+    AppendString(arguments, name);
+    Send(bus.get(), unload.get(), error);
     std::remove(path.c_str());
     return static_cast<bool>(ran);
 }
