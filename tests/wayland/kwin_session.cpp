@@ -397,4 +397,17 @@ bool KWinSession::CloseWindow(const std::string& app_id) const {
     return RunScript(FindWindowScript(app_id) + "findWindow().closeWindow();\n", error);
 }
 
+bool KWinSession::Type(const std::vector<std::string>& keys) const {
+    Launch launch;
+    launch.argv = {CHROMASWIRLER_KWIN_KEYS};
+    launch.argv.insert(launch.argv.end(), keys.begin(), keys.end());
+    launch.set_environment = ClientEnvironment();
+    launch.unset_environment = ClientUnset();
+    ChildProcess tool;
+    std::string error;
+    if (!tool.Start(launch, error)) return false;
+    const std::optional<ExitStatus> status = tool.WaitForExit(5000ms);
+    return status && status->exited && status->code == 0;
+}
+
 }  // namespace cs::e2e

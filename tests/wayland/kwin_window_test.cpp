@@ -7,6 +7,7 @@
 // The runs show mirror mode 9 of one pattern, which draws the source field itself, unmoved:
 // every frame of it has the same colour indices, which a headless run exports beforehand.
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -35,6 +36,29 @@ constexpr const char* kOutput = "Virtual-0";
 WindowPicture Graphics(const Screenshot& shot) {
     return PictureInWindow(shot, cs::kScreenWidth, cs::kScreenHeight);
 }
+WindowPicture Text(const Screenshot& shot) {
+    return PictureInWindow(shot, 640, 400);
+}
+
+// The configuration screen: the text look, and the frame line of its second row.
+bool IsConfigurationScreen(const Screenshot& shot) {
+    const WindowPicture text = Text(shot);
+    return LooksLikeTextScreen(text) && LongestLitRun(text, 16, 31) >= 600;
+}
+
+// The pattern list: "Pattern 0:1  Pattern 1:1 ..." on the top row.
+bool IsPatternList(const Screenshot& shot) {
+    const WindowPicture text = Text(shot);
+    if (!LooksLikeTextScreen(text)) return false;
+    const CellMask p = Cell(text, 0, 0);
+    return p.any() && p == Cell(text, 0, 13) && Cell(text, 0, 8) != Cell(text, 0, 21);
+}
+
+// An evdev key code as the key typer takes it, pressed and released; "+" before it holds
+// it down, "-" lets it go.
+std::string Key(int code, const char* how = "") {
+    return how + std::to_string(code);
+}
 
 // The processor time a process has used, all its threads, in nanoseconds: the scheduler's
 // own count (schedstat), exact where clock ticks would only sample.
@@ -48,6 +72,17 @@ long long CpuNanoseconds(pid_t pid) {
         if (in >> on_cpu) total += on_cpu;
     }
     return total;
+}
+
+// The top left `width` x `height` pixels of a screenshot.
+Screenshot PictureOf(const Screenshot& shot, int width, int height) {
+    Screenshot part;
+    part.width = std::min(width, shot.width);
+    part.height = std::min(height, shot.height);
+    for (int y = 0; y < part.height; ++y) {
+        for (int x = 0; x < part.width; ++x) part.rgb.push_back(shot.At(x, y));
+    }
+    return part;
 }
 
 // The program started on the session's compositor.
@@ -313,6 +348,71 @@ TEST_F(KWinTest, AResizedWindowShowsTheSamePictureAtItsNewSizeBeforeTheNextFrame
     EXPECT_TRUE(before.rgb == after.rgb)
         << "the picture at the new size came with the next frame, not at once";
     ASSERT_TRUE(session_.CloseWindow(kAppId));
+    ExpectNormalEnd(run);
+}
+
+// Keys on KWin, typed through its fake-input protocol (wtype needs the virtual-keyboard
+// protocol, which KWin does not offer): O and P open the two text screens and the space bar
+// leaves them, Alt+Enter goes full screen and back, and the space bar ends the run.
+TEST_F(KWinTest, KeysOpenBothScreensAltEnterTogglesFullScreenAndSpaceEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(StartKWin(1024, 768, "1.5"));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_FALSE(HasFailure());
+    // Rows 0 and 1 hold the progress bar while a cycle computes its field.
+    const auto shows_pattern = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    KWinRun run(session_, {"--window", "--seed", "1", "Delay:254", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    // 880 x 660 at 1.5: 1320 x 990 device pixels, each text pixel at least two wide.
+    const auto window_until = [&](auto accept, const std::string& what) {
+        const std::optional<Screenshot> shot = RegionUntil(1320, 990, accept);
+        EXPECT_TRUE(shot && accept(*shot))
+            << "the window never showed " << what
+            << (run.Process().Running() ? "" : "; the program ended: " + run.Err());
+        return shot.value_or(Screenshot{});
+    };
+    window_until(
+        [&](const Screenshot& s) {
+            if (shows_pattern(s)) return true;
+            session_.PlaceWindow(kAppId, 0, 0, 880, 660);
+            return false;
+        },
+        "the pattern");
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(session_.Type({Key(KEY_O)}));
+    window_until(IsConfigurationScreen, "the configuration screen");
+    ASSERT_TRUE(session_.Type({Key(KEY_SPACE)}));
+    EXPECT_TRUE(shows_pattern(window_until(shows_pattern, "the pattern after the configuration")));
+
+    ASSERT_TRUE(session_.Type({Key(KEY_P)}));
+    window_until(IsPatternList, "the pattern list");
+    ASSERT_TRUE(session_.Type({Key(KEY_SPACE)}));
+    window_until(shows_pattern, "the pattern after the list");
+
+    // Full screen over the whole output and back, the same pattern throughout: had the
+    // Enter reached the display cycle, it would have ended it and chosen a new pattern.
+    ASSERT_TRUE(session_.Type({Key(KEY_LEFTALT, "+"), Key(KEY_ENTER), Key(KEY_LEFTALT, "-")}));
+    const Screenshot full = WaitForOutput(
+        kOutput,
+        [&](const Screenshot& s) {
+            return s.width == 1536 && s.height == 1152 && shows_pattern(s);
+        },
+        "the pattern full screen");
+    EXPECT_EQ(full.width, 1536);
+    ASSERT_TRUE(session_.Type({Key(KEY_LEFTALT, "+"), Key(KEY_ENTER), Key(KEY_LEFTALT, "-")}));
+    // Back in the window: the output beyond it is the empty desktop again.
+    WaitForOutput(
+        kOutput,
+        [&](const Screenshot& s) {
+            return shows_pattern(PictureOf(s, 1320, 990)) && s.At(1400, 1100) == 0 &&
+                   s.At(1535, 0) == 0;
+        },
+        "the pattern in the window again");
+
+    ASSERT_TRUE(run.Process().Running());
+    ASSERT_TRUE(session_.Type({Key(KEY_SPACE)}));
     ExpectNormalEnd(run);
 }
 
