@@ -2,7 +2,9 @@
 // back end at fractional output scales (1.25 and 1.5): KWin says the scale through
 // wp_fractional_scale_v1, and the program must draw every device pixel itself, so that its
 // pixels stay crisp. Read back through KWin's screenshot service, pixel for pixel, against
-// the picture scaled nearest-neighbour at the buffer's size.
+// the picture scaled nearest-neighbour at the buffer's size; the window sized, resized and
+// closed by KWin scripts, keys typed through KWin's fake input, the wallpaper on every output,
+// and covered surfaces, which KWin stops calling back for.
 //
 // The runs show mirror mode 9 of one pattern, which draws the source field itself, unmoved:
 // every frame of it has the same colour indices, which a headless run exports beforehand.
