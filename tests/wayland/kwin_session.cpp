@@ -25,6 +25,7 @@ namespace {
 // of the session lacks it, as in a container, the kernel refuses to start it at all. Started
 // through the dynamic loader it runs without the capability, which a test never needs; KWin
 // then has to be told that it is still itself, or it will not load its own Qt platform.
+// (Where this loader is not, on other machines than x86-64, KWin is started itself.)
 constexpr const char* kLoader = "/lib64/ld-linux-x86-64.so.2";
 constexpr const char* kKWin = "/usr/bin/kwin_wayland";
 
@@ -150,11 +151,9 @@ KWinSession::~KWinSession() {
 
 bool KWinSession::Start(int width, int height, const std::string& scale, std::string& error,
                         int outputs) {
-    for (const char* tool : {kKWin, kLoader}) {
-        if (access(tool, X_OK) != 0) {
-            error = std::string(tool) + " is not installed (scripts/deps.sh test installs it)";
-            return false;
-        }
+    if (access(kKWin, X_OK) != 0) {
+        error = std::string(kKWin) + " is not installed (scripts/deps.sh test installs it)";
+        return false;
     }
     if (!OnPath("dbus-daemon")) {
         error = "dbus-daemon is not installed (scripts/deps.sh test installs it)";
@@ -183,8 +182,7 @@ bool KWinSession::Start(int width, int height, const std::string& scale, std::st
 
     Launch launch;
     socket_ = "wayland-kwin";
-    launch.argv = {kLoader,
-                   kKWin,
+    launch.argv = {kKWin,
                    "--virtual",
                    "--width",
                    std::to_string(width),
@@ -199,6 +197,7 @@ bool KWinSession::Start(int width, int height, const std::string& scale, std::st
                    "--no-lockscreen",
                    "--no-global-shortcuts",
                    "--no-kactivities"};
+    if (access(kLoader, X_OK) == 0) launch.argv.insert(launch.argv.begin(), kLoader);
     launch.set_environment = {{"XDG_RUNTIME_DIR", runtime_},
                               {"XDG_CONFIG_HOME", config},
                               {"XDG_CACHE_HOME", runtime_ + "/cache"},
