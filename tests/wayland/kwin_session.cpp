@@ -391,6 +391,13 @@ bool KWinSession::MoveWindow(const std::string& app_id, int x, int y) const {
                      error);
 }
 
+bool KWinSession::MinimizeWindow(const std::string& app_id, bool minimized) const {
+    std::string error;
+    return RunScript(FindWindowScript(app_id) +
+                         "findWindow().minimized = " + (minimized ? "true" : "false") + ";\n",
+                     error);
+}
+
 bool KWinSession::CloseWindow(const std::string& app_id) const {
     std::string error;
     return RunScript(FindWindowScript(app_id) + "findWindow().closeWindow();\n", error);

@@ -49,6 +49,8 @@ class KWinSession {
     bool MoveWindow(const std::string& app_id, int x, int y) const;
     // Closes the window with that app_id as its close button does.
     bool CloseWindow(const std::string& app_id) const;
+    // Minimises the window with that app_id, or gives it back.
+    bool MinimizeWindow(const std::string& app_id, bool minimized) const;
     // Types evdev key codes into the window that has the keyboard focus: "24" presses and
     // releases O, "+56" holds Left Alt down, "-56" lets it go. Whether all went.
     bool Type(const std::vector<std::string>& keys) const;

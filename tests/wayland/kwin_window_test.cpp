@@ -418,6 +418,53 @@ TEST_F(KWinTest, KeysOpenBothScreensAltEnterTogglesFullScreenAndSpaceEndsTheRun)
     ExpectNormalEnd(run);
 }
 
+// A minimised window is not drawn, so KWin calls back for none of its pictures: it draws
+// nothing and wakes for nothing, and given back it draws again.
+TEST_F(KWinTest, AMinimisedWindowCostsNothingAndDrawsAgainWhenGivenBack) {
+    ASSERT_NO_FATAL_FAILURE(StartKWin(1024, 768, "1.25"));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_FALSE(HasFailure());
+    const auto shows_pattern = [&](const Screenshot& s) {
+        return ShowsIndices(Graphics(s), field, 2);
+    };
+    KWinRun run(session_, {"--window", "--fps", "60", "--seed", "7", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    // 800 x 600 at 1.25: 1000 x 750 device pixels.
+    const auto placed = [&](const Screenshot& s) {
+        if (shows_pattern(s)) return true;
+        session_.PlaceWindow(kAppId, 0, 0, 800, 600);
+        return false;
+    };
+    const std::optional<Screenshot> shown = RegionUntil(1000, 750, placed);
+    ASSERT_TRUE(shown && shows_pattern(*shown)) << "stderr: " << run.Err();
+    const long long seen_before = CpuNanoseconds(run.Process().Pid());
+    std::this_thread::sleep_for(2000ms);
+    const long long seen_cost = CpuNanoseconds(run.Process().Pid()) - seen_before;
+    EXPECT_GT(seen_cost, 20'000'000) << "the window drew for 2 s at sixty frames a second in "
+                                     << seen_cost << " ns of processor time";
+
+    ASSERT_TRUE(session_.MinimizeWindow(kAppId, true));
+    WaitForOutput(
+        kOutput, [](const Screenshot& s) { return s.At(500, 375) == 0 && s.At(10, 10) == 0; },
+        "the desktop without the window");
+    std::this_thread::sleep_for(500ms);
+    const long long before = CpuNanoseconds(run.Process().Pid());
+    std::this_thread::sleep_for(4000ms);
+    const long long used = CpuNanoseconds(run.Process().Pid()) - before;
+    EXPECT_LT(used, seen_cost / 10) << "ns of processor time used by the minimised window in 4 s";
+    std::printf("seen for 2 s the window used %lld ns; minimised for 4 s %lld ns\n", seen_cost,
+                used);
+
+    ASSERT_TRUE(session_.MinimizeWindow(kAppId, false));
+    const std::optional<Screenshot> back = RegionUntil(1000, 750, shows_pattern);
+    ASSERT_TRUE(back && shows_pattern(*back)) << "the window did not draw again";
+    const std::optional<Screenshot> moving =
+        RegionUntil(1000, 750, [&](const Screenshot& s) { return s != *back && shows_pattern(s); });
+    EXPECT_TRUE(moving && *moving != *back) << "the window did not animate again";
+    ASSERT_TRUE(session_.CloseWindow(kAppId));
+    ExpectNormalEnd(run);
+}
+
 // KWin gives each output its own background layer: the wallpaper covers both outputs of a
 // desktop at 1.5, each with its own surface, and ends on SIGTERM.
 TEST_F(KWinTest, TheWallpaperCoversEveryOutput) {
