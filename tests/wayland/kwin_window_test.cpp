@@ -270,6 +270,10 @@ INSTANTIATE_TEST_SUITE_P(
         // times: each picture pixel at least two device pixels wide, so that it is read inside
         // its block while waiting), borders above and below.
         FractionalCase{"WindowAtScale1_25", "1.25", 1024, 768, Role::Window, 560, 440, 700, 550},
+        // 561 x 441 at 1.25 is 701.25 x 551.25: rounded down, 701 x 551 device pixels (not
+        // the 702 x 552 of rounding up), 701 x 526 of picture, borders above and below.
+        FractionalCase{"WindowAtScale1_25RoundedDown", "1.25", 1024, 768, Role::Window, 561, 441,
+                       701, 551},
         // 455 x 321 at 1.5 is 682.5 x 481.5: rounded up, 683 x 482 device pixels, 643 x 482
         // of picture, borders left and right.
         FractionalCase{"WindowAtScale1_5RoundedHalfUp", "1.5", 1024, 768, Role::Window, 455, 321,
