@@ -422,6 +422,47 @@ TEST_F(KWinTest, KeysOpenBothScreensAltEnterTogglesFullScreenAndSpaceEndsTheRun)
     ExpectNormalEnd(run);
 }
 
+// A held key types again after KWin's delay, at its rate (660 ms, 25 a second), which the
+// program repeats itself from what KWin says: "2" held for 1.5 s on the configuration screen
+// raises the draw delay from 100 by some twenty steps, where one press would make it 101.
+TEST_F(KWinTest, AHeldKeyRepeats) {
+    ASSERT_NO_FATAL_FAILURE(StartKWin(1024, 768, "1.25"));
+    const platform::ShownPicture field = FieldOfPattern(kPattern);
+    ASSERT_FALSE(HasFailure());
+    KWinRun run(session_, {"--window", "--seed", "1", "Delay:100", "Mirror:9", kPattern});
+    ASSERT_TRUE(run.Started()) << run.StartError();
+    // 1024 x 640 at 1.25: 1280 x 800 device pixels, the text screen at twice its size, each
+    // character cell read whole.
+    const auto placed = [&](const Screenshot& s) {
+        if (ShowsIndices(Graphics(s), field, 2)) return true;
+        session_.PlaceWindow(kAppId, 0, 0, 1024, 640);
+        return false;
+    };
+    const std::optional<Screenshot> shown = RegionUntil(1280, 800, placed);
+    ASSERT_TRUE(shown && ShowsIndices(Graphics(*shown), field, 2)) << "stderr: " << run.Err();
+    ASSERT_TRUE(session_.Type({Key(KEY_O)}));
+    // "Current draw delay is-100ms (0 to 255)": the tens digit of the delay (column 23) is
+    // drawn as the "0" of the range (column 29).
+    const auto tens_is_zero = [](const Screenshot& s) {
+        const WindowPicture t = Text(s);
+        return IsConfigurationScreen(s) && Cell(t, 2, 23).any() && Cell(t, 2, 23) == Cell(t, 2, 29);
+    };
+    const std::optional<Screenshot> at_100 = RegionUntil(1280, 800, tens_is_zero);
+    ASSERT_TRUE(at_100 && tens_is_zero(*at_100))
+        << "the configuration screen never showed the delay at 100";
+    ASSERT_TRUE(session_.Type({Key(KEY_2, "+")}));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(session_.Type({Key(KEY_2, "-")}));
+    const std::optional<Screenshot> raised = RegionUntil(1280, 800, [&](const Screenshot& s) {
+        return IsConfigurationScreen(s) && !tens_is_zero(s);
+    });
+    EXPECT_TRUE(raised && IsConfigurationScreen(*raised) && !tens_is_zero(*raised))
+        << "the delay was not raised by ten or more";
+    ASSERT_TRUE(session_.Type({Key(KEY_SPACE)}));
+    ASSERT_TRUE(session_.Type({Key(KEY_SPACE)}));
+    ExpectNormalEnd(run);
+}
+
 // A minimised window is not drawn, so KWin calls back for none of its pictures: it draws
 // nothing and wakes for nothing, and given back it draws again.
 TEST_F(KWinTest, AMinimisedWindowCostsNothingAndDrawsAgainWhenGivenBack) {
