@@ -4,7 +4,7 @@
 // pixels stay crisp. Read back through KWin's screenshot service, pixel for pixel, against
 // the picture scaled nearest-neighbour at the buffer's size; the window sized, resized and
 // closed by KWin scripts, keys typed through KWin's fake input, the wallpaper on every output,
-// and covered surfaces, which KWin stops calling back for.
+// and covered and minimised surfaces, which KWin stops calling back for.
 //
 // The runs show mirror mode 9 of one pattern, which draws the source field itself, unmoved:
 // every frame of it has the same colour indices, which a headless run exports beforehand.
