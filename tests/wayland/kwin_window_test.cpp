@@ -238,13 +238,13 @@ TEST_P(KWinFractionalTest, EveryDevicePixelIsThePictureScaledOrBlack) {
     ASSERT_TRUE(last && showing_the_field(*last))
         << "the output never showed the pattern at " << c.buffer_width << " x " << c.buffer_height
         << "; stderr: " << run.Err();
-    // Catch the next frame as it appears and read it once it is surely on the output.
-    const std::optional<Screenshot> next =
+    // Catch the next frame as it appears, and end the run at once, nearly a second before
+    // the frame after: KWin's screenshot is the output as composited, so the frame caught is
+    // whole, and the sooner the end, the surer the export has the registers it shows, also
+    // on a loaded machine.
+    const std::optional<Screenshot> shown =
         SurfaceUntil([&](const Screenshot& s) { return s != *last; });
-    ASSERT_TRUE(next && *next != *last) << "no new frame came";
-    std::this_thread::sleep_for(100ms);
-    const std::optional<Screenshot> shown = SurfaceUntil([](const Screenshot&) { return true; });
-    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown && *shown != *last) << "no new frame came";
     // A window ends as its close button ends it, full screen and wallpaper by SIGTERM, as a
     // session's end or a saver's stop sends it.
     if (c.role == Role::Window) {
