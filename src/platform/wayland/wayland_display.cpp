@@ -59,6 +59,13 @@ class NativeDisplay final : public WaylandDisplay {
                 if (layer->surface.Ready() && layer->surface.picture < pictures_) stale_ = true;
             }
         }
+        // A surface that lost what it showed (a new size or scale) takes the last picture
+        // again as soon as it is ready, not only with the next frame, which may be a second
+        // away: until then the compositor would show the old buffer cut or stretched.
+        ForEachSurface([this](const WaylandSurface& s) {
+            if (s.Ready() && s.picture > 0 && !s.shown.Remembering()) stale_ = true;
+            return false;
+        });
         return !connection_.Broken();
     }
 

@@ -35,7 +35,13 @@ WaylandSurface::~WaylandSurface() {
 }
 
 bool WaylandSurface::WaitingBriefly(Time now) const {
-    return !closed && frame != nullptr && now - frame_asked < kUnseenAfter;
+    return !closed && (frame != nullptr || !HasFreeBuffer()) && now - frame_asked < kUnseenAfter;
+}
+
+bool WaylandSurface::HasFreeBuffer() const {
+    return std::any_of(
+        buffers.begin(), buffers.end(),
+        [](const std::unique_ptr<ShmBuffer>& buffer) { return !buffer || !buffer->busy; });
 }
 
 bool WaylandSurface::Present(const IndexedView& view, wl_shm* shm, int scale,

@@ -30,10 +30,18 @@ struct WaylandSurface {
     WaylandSurface& operator=(const WaylandSurface&) = delete;
     ~WaylandSurface();
 
-    bool Ready() const { return configured && !closed && frame == nullptr && width > 0; }
-    // Whether its last picture went a short while ago and still waits for its callback: a
-    // shown surface gets it at the compositor's next refresh, a covered or hidden one never.
+    // Whether it would take a picture now: it has a size, the compositor called back for the
+    // last one, and a buffer is free to draw into.
+    bool Ready() const {
+        return configured && !closed && frame == nullptr && width > 0 && HasFreeBuffer();
+    }
+    // Whether its last picture went a short while ago and it still waits for the callback or
+    // for a buffer back: a shown surface gets both at the compositor's next refresh, a covered
+    // or hidden one may never (KWin calls back for the last picture it showed, but keeps the
+    // buffer before it until it paints again).
     bool WaitingBriefly(Time now) const;
+    // Whether one of its buffers is not with the compositor (or not made yet).
+    bool HasFreeBuffer() const;
 
     // Writes the view into a free buffer at the surface's size in buffer pixels, at `scale`
     // (in 120ths), and hands it to the compositor as picture number `picture`, unless the

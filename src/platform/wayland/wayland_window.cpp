@@ -50,8 +50,14 @@ void WaylandWindow::DefaultSize(int& width, int& height) const {
     int usable_height = 768;
     const std::list<WaylandOutput>& outputs = connection_.Outputs();
     if (!outputs.empty() && outputs.front().mode_width > 0) {
-        usable_width = outputs.front().mode_width / outputs.front().scale;
-        usable_height = outputs.front().mode_height / outputs.front().scale;
+        // The output in the desktop's coordinates: its pixels over the fractional scale
+        // where the compositor says one. Its whole scale is then the fractional one rounded
+        // up (2 for 1.25), which would make the output seem smaller than it is.
+        const int scale = surface_.fractional_scale > 0 && surface_.viewport != nullptr
+                              ? surface_.fractional_scale
+                              : outputs.front().scale * kFractionalScaleUnit;
+        usable_width = outputs.front().mode_width * kFractionalScaleUnit / scale;
+        usable_height = outputs.front().mode_height * kFractionalScaleUnit / scale;
     }
     for (int scale = 4; scale >= 1; --scale) {
         width = 320 * scale;
