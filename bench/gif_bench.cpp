@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,8 +170,8 @@ void BM_HeadlessRun600Frames(benchmark::State& state, bool record) {
         cs::RunRequest request;
         request.options = {"Pattern:35", "Mirror:2", "Quotes:Off"};
         if (record) request.recordings.push_back({path, {}});
-        std::ostringstream out;
-        std::ostringstream err;
+        platform::StringOut out;
+        platform::StringOut err;
         cs::RunProgram(request, out, err);
         platform::Install(nullptr);
     }

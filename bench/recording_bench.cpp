@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,8 +60,8 @@ const std::vector<TimedFrame>& Clip(char clip) {
     request.options =
         clip == 'A' ? std::vector<std::string>{"Pattern:35", "Mirror:2", "Res:Low", "Quotes:Off"}
                     : std::vector<std::string>{"Pattern:25", "Res:High", "Quotes:Off"};
-    std::ostringstream out;
-    std::ostringstream err;
+    platform::StringOut out;
+    platform::StringOut err;
     cs::RunProgram(request, out, err);
     platform::RemoveFrameObserver(&collector);
     platform::Install(nullptr);

@@ -62,7 +62,7 @@ void CheckFlags(const cs::CommandLine& cl) {
 void CheckKeywordOptions(const std::vector<std::string>& options) {
     cs::ResetSharedState();
     cs::SetDefaultSettings();
-    std::ostringstream messages;
+    platform::StringOut messages;
     cs::ReadOptions(options, messages);
     std::istringstream lines(messages.str());
     std::size_t count = 0;

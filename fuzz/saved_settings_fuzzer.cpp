@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -63,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The lines that are used are options the options take without a word.
-    std::ostringstream messages;
+    platform::StringOut messages;
     cs::ReadOptions(saved.Options(), messages);
     Require(messages.str().empty() && cs::OptionError == "No", "a line used that is wrong");
     return 0;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +32,7 @@ cs::SettingsRecord StartedWith(const std::vector<std::string>& options, std::uin
     cs::ResetSharedState();
     cs::SetDefaultSettings();
     cs::Settings.Pattern = pattern;
-    std::ostringstream messages;
+    platform::StringOut messages;
     cs::ReadOptions(options, messages);
     Require(messages.str().empty(), "a line used that is wrong");
     return cs::Settings;

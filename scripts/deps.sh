@@ -19,7 +19,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps 
   lintian mandoc groff-base file util-linux passwd dpkg-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   gifsicle python3-pil webp ffmpeg
-  sway grim wtype swayidle xwayland weston openbox xcompmgr
+  sway grim wtype swayidle xwayland weston openbox xcompmgr kwin-wayland libdbus-1-dev
+  plasma-wayland-protocols
   "${web_packages[@]}" nodejs npm chromium firefox-esr)
 windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
                   googletest nsis zip)

@@ -54,10 +54,16 @@ mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/platform/sdl/*' \
   ! -name safe_file_win32.cpp ! -name main.cpp ! -name gallery.cpp | sort)
 sources+=("$out/generated/platform/font_glyphs.cpp")
 rm -f "$out"/obj/*.o
-# Each source on its own, several at once: the output folder, the source, then the flags.
+# What runs once or at a key (the address and the options, the screens, the run's start and
+# end, the files and the PNG of Ctrl+S) is built for size: 3.8 KB less gzipped. The drawing
+# (fields, figures, palettes, the Screen, the machine and its canvas) stays at -O2 for speed.
+cold='src/shell/*|src/screens/*|src/launch/*|src/core/*|src/main_web.cpp|src/platform/web/page_address.cpp|src/export/safe_file*|src/export/file_recording.cpp|src/export/png_*|src/export/encoder_thread.cpp'
+# Each source on its own, several at once: the output folder, the cold sources' pattern, the
+# source, then the flags.
 printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} sh -c \
-  'out=$0 src=$1; shift; em++ "$@" -c "$src" -o "$out/obj/$(echo "$src" | tr / _).o"' \
-  "$out" {} "${flags[@]}" || { echo "web build failed" >&2; exit 1; }
+  'out=$0 cold=$1 src=$2; shift 2; size=; eval "case \$src in $cold) size=-Oz;; esac"
+   em++ "$@" $size -c "$src" -o "$out/obj/$(echo "$src" | tr / _).o"' \
+  "$out" "$cold" {} "${flags[@]}" || { echo "web build failed" >&2; exit 1; }
 objects=()
 for c in egif_lib gif_err gif_hash gifalloc openbsd-reallocarray; do
   emcc -O2 -c "$giflib/$c.c" -o "$out/obj/giflib_$c.o"
@@ -71,7 +77,7 @@ done
 # in this version), with our index.html. Asyncify turns the program's waits into yields to
 # the browser; its stack holds the program's call chain while it waits.
 # Only the program's own functions (main and those of its namespaces) can be on the way to a
-# wait, and only those are instrumented (the library's, iostreams and all, make no call that
+# wait, and only those are instrumented (the C and C++ libraries make no call that
 # waits, directly or through a pointer): the WebAssembly is 30 % smaller than with every
 # function that makes an indirect call instrumented. main's body is __original_main to the
 # linker, which may inline the program run into it (its only caller): then the machine's
@@ -79,7 +85,9 @@ done
 # The page writes no files (its pictures go to the browser's downloads): without emscripten's
 # file system its JS is half as big (13 KB less gzipped). (emmalloc, 3 KB smaller than
 # dlmalloc, traps in this version at the first frames with one order of the objects.)
-page=(-O2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
+# -O3 at the link: binaryen's -O3 on the WebAssembly and emscripten's minified JS (at -O2 it
+# keeps the JS as written), 4.0 KB less gzipped than -O2, the fields as fast.
+page=(-O3 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT=1
       '-sASYNCIFY_ADD=["main","__original_main","cs::*","platform::*"]'
       -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFILESYSTEM=0)
 em++ "${flags[@]}" "${page[@]}" "${objects[@]}" "$out/obj/src_main_web.cpp.o" \

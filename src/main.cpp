@@ -1,6 +1,6 @@
 // Chromaswirler: a full-screen animated colour-pattern display.
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #endif
 #include "platform/services.h"
 #include "platform/termination.h"
+#include "platform/text_out.h"
 #include "shell/command_line.h"
 #include "shell/program_run.h"
 
@@ -43,14 +44,14 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // Without a console (started from Explorer or a shortcut) what the user must read is
     // shown in a box, and the end text goes nowhere.
     platform::Win32Output output;
-    std::ostream& out = output.Out();
-    std::ostream& err = output.Err();
+    platform::TextOut& out = output.Out();
+    platform::TextOut& err = output.Err();
     const auto show = [&](int exit_code) { return output.End(exit_code, true); };
     const auto end = [&](int exit_code) { return output.End(exit_code, false); };
 #else
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::ostream& out = std::cout;
-    std::ostream& err = std::cerr;
+    platform::FileOut out(stdout);
+    platform::FileOut err(stderr);
     const auto show = [](int exit_code) { return exit_code; };
     const auto end = show;
 #endif

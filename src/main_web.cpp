@@ -8,7 +8,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "export/png_uncompressed.h"
 #include "launch/make_machine.h"
 #include "platform/services.h"
+#include "platform/text_out.h"
 #include "platform/web/page_address.h"
 #include "platform/web/web_machine.h"
 #include "shell/command_line.h"
@@ -126,7 +126,7 @@ std::string KeywordMessages(const std::vector<std::string>& arguments) {
             keyword_options.push_back(arguments[i]);
         }
     }
-    std::ostringstream messages;
+    platform::StringOut messages;
     ReadOptions(keyword_options, messages);
     return messages.str();
 }
@@ -226,9 +226,9 @@ int main() {
         }
         cs::RunRequest request;
         request.options = command_line->options;
-        std::ostringstream out;
-        std::ostringstream err;
-        if (cs::RunProgram(request, out, err) != 0) {
+        platform::StringOut out;
+        platform::StringOut err;
+        if (cs::RunProgramWithoutFiles(request, out, err) != 0) {
             cs::ShowSettingsError(*g_run_machine, err.str());  // instead of a run
             return 0;
         }

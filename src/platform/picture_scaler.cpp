@@ -1,14 +1,5 @@
 #include "platform/picture_scaler.h"
 
-// Streaming stores where the processor has them (every x86-64); elsewhere (WebAssembly) the
-// rows are plain copies.
-#if defined(__SSE2__)
-#define CHROMASWIRLER_STREAMING_STORES 1
-#include <emmintrin.h>
-#else
-#define CHROMASWIRLER_STREAMING_STORES 0
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -118,33 +109,13 @@ RowScaler ChooseRowScaler(const ScaleRuns& runs) {
     }
 }
 
-// From this size of picture on, the copied rows go out with streaming stores: the window's
-// pixels are read next by the window system, not by us, and streaming stores write them
-// without first reading every cache line in. Smaller pictures stay in the caches, where the
-// window system finds them sooner (measured under Xvfb: a 640 x 480 window costs a little
-// more with streaming stores, 1280 x 960 the same, 1440 x 1080 about a tenth less).
-constexpr std::size_t kStreamingFromBytes = std::size_t{5} << 20;
+// Up to this size a target block stays in the second-level cache: each row is built in place
+// and copied from there. (The Windows back end writes its picture in bands of 128 KB.)
+constexpr std::size_t kCachedBlockBytes = 256 * 1024;
 
-void StreamRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-#if !CHROMASWIRLER_STREAMING_STORES
-    std::memcpy(to, from, bytes);
-#else
-    std::size_t done = 0;
-    while (done < bytes && (reinterpret_cast<std::uintptr_t>(to + done) & 15) != 0) {
-        std::memcpy(to + done, from + done, 4);
-        done += 4;
-    }
-    for (; done + 16 <= bytes; done += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), v);
-    }
-    if (done < bytes) std::memcpy(to + done, from + done, bytes - done);
-#endif
-}
-
-// A row copied within the caches. On Windows the C library is the system's msvcrt, and the
-// processor's own string copy is faster than its memcpy (under wine at 1280 x 960 the program
-// costs about a twentieth less with it).
+// A row copied from the cache into the target. On Windows the C library is the system's
+// msvcrt, and the processor's own string copy is faster than its memcpy (under wine at
+// 1280 x 960 the program costs about a twentieth less with it).
 void CopyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
 #if defined(_WIN32)
     __movsb(to, from, bytes);
@@ -173,27 +144,26 @@ void PictureScaler::ScaleRows(const IndexedView& view, const PixelLookup& lookup
     end_row = std::min(end_row, view.height);
     const RowScaler scale_row = ChooseRowScaler(columns_);
     const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
-    auto* target = static_cast<std::uint8_t*>(first_pixel);
     const int target_rows = end_row > first_row ? rows_.Start(end_row) - rows_.Start(first_row) : 0;
-    const bool streaming = row_bytes * static_cast<std::size_t>(target_rows) >= kStreamingFromBytes;
+    // A block that sits in the cache (the Windows bands) takes each row in place; a larger one
+    // is the window system's memory, into which rows are only copied.
+    const bool in_place = row_bytes * static_cast<std::size_t>(target_rows) <= kCachedBlockBytes;
+    if (!in_place && row_.size() < static_cast<std::size_t>(width)) {
+        row_.resize(static_cast<std::size_t>(width));
+    }
+    auto* target = static_cast<std::uint8_t*>(first_pixel);
     for (int y = first_row; y < end_row; ++y) {
         const int run = rows_.Run(y);
         if (run == 0) continue;
         const std::uint8_t* in = view.indices + static_cast<std::size_t>(y) * view.width;
-        scale_row(in, columns_, lookup, reinterpret_cast<std::uint32_t*>(target));
-        for (int copy = 1; copy < run; ++copy) {
-            std::uint8_t* to = target + static_cast<std::ptrdiff_t>(copy) * pitch_bytes;
-            if (streaming) {
-                StreamRow(to, target, row_bytes);
-            } else {
-                CopyRow(to, target, row_bytes);
-            }
+        auto* row = in_place ? reinterpret_cast<std::uint32_t*>(target) : row_.data();
+        scale_row(in, columns_, lookup, row);
+        for (int copy = in_place ? 1 : 0; copy < run; ++copy) {
+            CopyRow(target + static_cast<std::ptrdiff_t>(copy) * pitch_bytes,
+                    reinterpret_cast<const std::uint8_t*>(row), row_bytes);
         }
         target += static_cast<std::ptrdiff_t>(run) * pitch_bytes;
     }
-#if CHROMASWIRLER_STREAMING_STORES
-    if (streaming) _mm_sfence();
-#endif
 }
 
 }  // namespace platform

@@ -50,8 +50,12 @@ class ScaleRuns {
 
 // Writes a picture through its colour lookup into a `width` x `height` block of 32-bit
 // pixels, rows `pitch_bytes` apart. Keeps the runs of the last sizes, so that a refresh of
-// an unchanged window size only writes pixels: each source row once, as a row of the target,
-// which is then copied into the other target rows it covers.
+// an unchanged window size only writes pixels: each source row once, into a row of the
+// scaler's own that stays in the cache, which is then copied into every target row it
+// covers with plain stores. A window's pixels are thus only written, never read back
+// (measured with 1280 x 960 and 1440 x 1080 pictures under sway and Xvfb, that is cheaper
+// than building the row in the target, and than streaming stores); a small block, which
+// stays in the cache, takes its rows in place.
 class PictureScaler {
   public:
     void Scale(const IndexedView& view, const PixelLookup& lookup, void* first_pixel,
@@ -71,6 +75,7 @@ class PictureScaler {
   private:
     ScaleRuns columns_;
     ScaleRuns rows_;
+    std::vector<std::uint32_t> row_;  // the target row being built, kept between refreshes
 };
 
 }  // namespace platform

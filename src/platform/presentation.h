@@ -63,6 +63,8 @@ class ShownState {
     void Remember(const IndexedView& view);
     // The next comparison says "changed" (the window was exposed, resized or switched).
     void Forget() { valid_ = false; }
+    // Whether a picture is remembered: one was shown and not forgotten since.
+    bool Remembering() const { return valid_; }
 
   private:
     bool valid_ = false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/local_time.h"
 
@@ -43,11 +45,7 @@ RealTimeMachine::RealTimeMachine(const MachineOptions& options, const RealTimeOp
 }
 
 RealTimeMachine::~RealTimeMachine() {
-    if (Logging()) {
-        char line[32];
-        std::snprintf(line, sizeof line, "made %lu", FramesShown());
-        LogLine(line);
-    }
+    if (Logging()) LogLine("made " + std::to_string(FramesShown()));
     if (frame_log_ != nullptr) std::fclose(frame_log_);
 }
 
@@ -197,17 +195,17 @@ void RealTimeMachine::LogPresent(SteadyTime asked, SteadyTime refresh_start) {
         return static_cast<long long>(
             std::chrono::duration_cast<std::chrono::microseconds>(t - started_).count());
     };
-    char line[96];
-    std::snprintf(line, sizeof line, "%lld %lu %lld %lld", micro(CurrentTime()), FramesShown(),
-                  micro(asked), micro(refresh_start));
-    LogLine(line);
+    // Through std::to_string, not printf: the page's build then carries no printf (8 KB).
+    LogLine(std::to_string(micro(CurrentTime())) + ' ' + std::to_string(FramesShown()) + ' ' +
+            std::to_string(micro(asked)) + ' ' + std::to_string(micro(refresh_start)));
 }
 
-void RealTimeMachine::LogLine(const char* line) {
+void RealTimeMachine::LogLine(std::string line) {
     if (real_time_.frame_log_line != nullptr) {
-        real_time_.frame_log_line(line);
+        real_time_.frame_log_line(line.c_str());
     } else {
-        std::fprintf(frame_log_, "%s\n", line);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), frame_log_);
     }
 }
 

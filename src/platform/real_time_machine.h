@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/presentation.h"
@@ -201,7 +202,7 @@ class RealTimeMachine : public Machine {
     void WaitForRefresh(std::int64_t refresh);
     void LogPresent(SteadyTime asked, SteadyTime refresh_start);
     bool Logging() const { return frame_log_ != nullptr || real_time_.frame_log_line != nullptr; }
-    void LogLine(const char* line);
+    void LogLine(std::string line);
 
     RealTimeOptions real_time_;
     const SteadyTime started_;

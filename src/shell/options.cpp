@@ -84,7 +84,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-void HandleOption(const std::string& argument, const KeywordOption& k, std::ostream& messages) {
+void HandleOption(const std::string& argument, const KeywordOption& k,
+                  platform::TextOut& messages) {
     // The value is characters first_char to last_char, or as many of them as there are.
     const std::string_view value =
         std::string_view(argument).substr(k.first_char - 1, k.last_char - k.first_char + 1);
@@ -147,7 +148,7 @@ const KeywordOption* OptionOfMessage(std::string_view message) {
     return nullptr;
 }
 
-void ReadOptions(const std::vector<std::string>& arguments, std::ostream& messages) {
+void ReadOptions(const std::vector<std::string>& arguments, platform::TextOut& messages) {
     for (const std::string& argument : arguments) {
         for (const KeywordOption& k : kKeywords) {
             if (argument.compare(0, k.keyword.size(), k.keyword) == 0 &&

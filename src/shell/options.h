@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "platform/text_out.h"
 
 namespace cs {
 
@@ -47,7 +47,7 @@ std::span<const KeywordOption> KeywordOptions();
 // Reads every argument in order, overrides the settings and writes one message line for
 // each wrong option (which also sets OptionError to "Yes"). Arguments that match no keyword
 // are skipped without a message.
-void ReadOptions(const std::vector<std::string>& arguments, std::ostream& messages);
+void ReadOptions(const std::vector<std::string>& arguments, platform::TextOut& messages);
 
 // The option whose message is this line (without its line end), or none: for explaining a
 // wrong setting by the option's usage and range.

@@ -1,14 +1,9 @@
 #include "shell/program_run.h"
 
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/settings.h"
-#include "export/file_recording.h"
-#include "export/png_compressed.h"
-#include "export/safe_file.h"
 #include "mirror/display_cycle.h"
 #include "palette/palette_types.h"
 #include "platform/services.h"
@@ -17,7 +12,7 @@
 #include "screens/pattern_selection_screen.h"
 #include "shell/options.h"
 #include "shell/quotations.h"
-#include "shell/snapshots.h"
+#include "shell/run_files.h"
 #include "video/surface.h"
 
 namespace cs {
@@ -28,7 +23,7 @@ constexpr int kExitWrongOptions = 2;
 constexpr int kExitExportFailed = 1;
 
 // Start-up up to the options. Returns false if an option was wrong.
-bool StartUp(const RunRequest& request, std::ostream& err) {
+bool StartUp(const RunRequest& request, platform::TextOut& err) {
     InitVideo();
     platform::ClearScreen();
     platform::SeedFromTimeOfDay();
@@ -64,45 +59,17 @@ void MainLoop() {
 // display.
 class RunEnding {
   public:
-    RunEnding(const RunRequest& request, std::ostream& out, std::ostream& err)
-        : request_(request), out_(out), err_(err), snapshots_(err, request.key_recording) {}
-    ~RunEnding() {
-        // However the run is left (a display that cannot be opened throws out of it), the
-        // machine keeps no pointer to what goes here.
-        platform::SetSnapshotHandler({});
-        for (const auto& recording : recordings_) platform::RemoveFrameObserver(recording.get());
-    }
+    RunEnding(const RunRequest& request, platform::TextOut& out, platform::TextOut& err,
+              RunFiles* files)
+        : request_(request), out_(out), err_(err), files_(files) {}
     RunEnding(const RunEnding&) = delete;
     RunEnding& operator=(const RunEnding&) = delete;
 
-    // Creates the files (their temporaries) before any graphics, so that a file that cannot
-    // be written stops the run at once. False after its line.
-    bool OpenFiles() {
-        if (request_.png_path && !png_.Open(*request_.png_path)) {
-            err_ << "chromaswirler: " << png_.Error() << '\n';
-            return false;
-        }
-        for (const RunRequest::Recording& asked : request_.recordings) {
-            auto recording = std::make_unique<FileRecording>();
-            if (!recording->Open(asked.path, asked.options)) {
-                err_ << "chromaswirler: " << recording->Error() << '\n';
-                png_.Discard();
-                // The recordings opened before give up their temporaries.
-                recordings_.clear();
-                return false;
-            }
-            recordings_.push_back(std::move(recording));
-        }
-        for (const auto& recording : recordings_) platform::AddFrameObserver(recording.get());
-        return true;
-    }
+    // Creates the files (their temporaries) before any graphics. False after its line.
+    bool OpenFiles() { return files_ == nullptr || files_->Open(err_); }
 
-    // The screenshot keys of a window, for the length of the run.
     void TakeSnapshotKeys() {
-        platform::SetSnapshotHandler([this](platform::Snapshot what) {
-            if (what == platform::Snapshot::Picture) snapshots_.SavePicture();
-            if (what == platform::Snapshot::Recording) snapshots_.StartOrStopRecording();
-        });
+        if (files_ != nullptr) files_->TakeSnapshotKeys();
     }
 
     // The picture the files take: the last one the display showed, kept before the shutdown
@@ -110,12 +77,7 @@ class RunEnding {
     void KeepPicture() {
         if (picture_) return;
         picture_ = platform::CaptureShownPicture();
-        platform::SetSnapshotHandler({});
-        snapshots_recorded_ = snapshots_.StopRecording();
-        for (const auto& recording : recordings_) {
-            platform::RemoveFrameObserver(recording.get());
-            recording->Finish();
-        }
+        if (files_ != nullptr) snapshots_recorded_ = files_->EndRecordings();
     }
 
     // The files first (they are worth more than the text, and a closed stdout must not cost
@@ -125,54 +87,44 @@ class RunEnding {
         if (written_) return exit_code_;
         written_ = true;
         KeepPicture();
-        std::string failures;
-        if (request_.png_path && !WriteIndexedPng(png_, *picture_)) {
-            failures += "chromaswirler: " + png_.Error() + '\n';
-        }
-        for (const auto& recording : recordings_) {
-            if (!recording->Error().empty()) {
-                failures += "chromaswirler: " + recording->Error() + '\n';
-            }
-        }
+        const std::string failures = files_ != nullptr ? files_->Complete(*picture_) : "";
         // A failed write of the end text (stdout closed, or a pipe nobody reads) is no
         // failure of the run.
         if (request_.end_text) {
             out_ << "Chromaswirler v5\n\n";
             if (Settings.Quotes == "On") WriteQuotation(out_);
-            out_.flush();
+            out_.Flush();
         }
         err_ << failures;
-        err_.flush();
+        err_.Flush();
         exit_code_ = failures.empty() && snapshots_recorded_ ? 0 : kExitExportFailed;
         return exit_code_;
     }
 
   private:
     const RunRequest& request_;
-    std::ostream& out_;
-    std::ostream& err_;
-    SafeFile png_;
-    std::vector<std::unique_ptr<FileRecording>> recordings_;
-    Snapshots snapshots_;
+    platform::TextOut& out_;
+    platform::TextOut& err_;
+    RunFiles* files_;
     bool snapshots_recorded_ = true;
     std::optional<platform::ShownPicture> picture_;
     bool written_ = false;
     int exit_code_ = 0;
 };
 
-}  // namespace
-
-int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) {
+// The run, with the request's files if `files` is given.
+int Run(const RunRequest& request, platform::TextOut& out, platform::TextOut& err,
+        RunFiles* files) {
     if (!StartUp(request, err)) {
         // A wrong option stops the run before any graphics, and it is a failure: the
         // messages went to `err`, and no banner or quotation is written.
         return kExitWrongOptions;
     }
     if (request.settings_at_start != nullptr) *request.settings_at_start = Settings;
-    RunEnding ending(request, out, err);
+    RunEnding ending(request, out, err, files);
     if (!ending.OpenFiles()) return kExitExportFailed;
     if (request.snapshot_keys) ending.TakeSnapshotKeys();
-    // Registered for as long as `ending` lives, however RunProgram is left.
+    // Registered for as long as `ending` lives, however the run is left.
     struct EmergencyEndRegistration {
         explicit EmergencyEndRegistration(RunEnding& e) {
             platform::SetEmergencyEnd([&e] { e.WriteFilesAndEndText(); });
@@ -204,6 +156,18 @@ int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err) 
     SetTextMode();
     platform::CloseDisplay();
     return ending.WriteFilesAndEndText();
+}
+
+}  // namespace
+
+int RunProgram(const RunRequest& request, platform::TextOut& out, platform::TextOut& err) {
+    RequestedFiles files(request, err);
+    return Run(request, out, err, &files);
+}
+
+int RunProgramWithoutFiles(const RunRequest& request, platform::TextOut& out,
+                           platform::TextOut& err) {
+    return Run(request, out, err, nullptr);
 }
 
 }  // namespace cs

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/settings.h"
 #include "export/file_recording.h"
+#include "platform/text_out.h"
 
 namespace cs {
 
@@ -49,6 +49,12 @@ struct RunRequest {
 // While the run goes on, the emergency end (platform/termination.h) writes the same: a display
 // lost for good still gets the file and the end text. A machine that finds no display at the
 // move into graphics throws platform::DisplayUnavailable out of it, the file given up.
-int RunProgram(const RunRequest& request, std::ostream& out, std::ostream& err);
+int RunProgram(const RunRequest& request, platform::TextOut& out, platform::TextOut& err);
+
+// The same run without any file: the request's png_path, recordings and screenshot keys are
+// left unused. A program that only ever runs this way (the page, whose pictures go to the
+// browser's downloads) links none of the code that writes files (shell/run_files.h).
+int RunProgramWithoutFiles(const RunRequest& request, platform::TextOut& out,
+                           platform::TextOut& err);
 
 }  // namespace cs

@@ -102,7 +102,7 @@ const std::array<Quotation, kQuotationCount>& Quotations() {
     return kTable;
 }
 
-void WriteQuotation(std::ostream& out) {
+void WriteQuotation(platform::TextOut& out) {
     const auto k = platform::RandomBelow(kQuotationCount);
     for (std::string_view line : Quotations()[k]) out << line << '\n';
 }

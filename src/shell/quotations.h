@@ -2,9 +2,10 @@
 #pragma once
 
 #include <array>
-#include <ostream>
 #include <string_view>
 #include <vector>
+
+#include "platform/text_out.h"
 
 namespace cs {
 
@@ -16,6 +17,6 @@ using Quotation = std::vector<std::string_view>;
 const std::array<Quotation, kQuotationCount>& Quotations();
 
 // Writes entry int(r * 47), r the next random real, one line each.
-void WriteQuotation(std::ostream& out);
+void WriteQuotation(platform::TextOut& out);
 
 }  // namespace cs

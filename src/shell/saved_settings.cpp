@@ -1,10 +1,10 @@
 #include "shell/saved_settings.h"
 
 #include <algorithm>
-#include <sstream>
 #include <type_traits>
 #include <variant>
 
+#include "platform/text_out.h"
 #include "platform/utf8.h"
 #include "shell/shown_value.h"
 
@@ -126,7 +126,7 @@ std::string DefaultInstead(const KeywordOption& k) {
 std::string Refusal(const std::string& option) {
     const SettingsRecord kept = Settings;
     const std::string kept_error = OptionError;
-    std::ostringstream messages;
+    platform::StringOut messages;
     ReadOptions({option}, messages);
     Settings = kept;
     OptionError = kept_error;

@@ -1,9 +1,8 @@
 #include "shell/screensaver_run.h"
 
-#include <sstream>
-
 #include "core/settings.h"
 #include "platform/services.h"
+#include "platform/text_out.h"
 #include "shell/program_run.h"
 #include "shell/saved_settings.h"
 
@@ -51,8 +50,8 @@ int RunScreenSaver(const std::vector<std::string>& arguments, const ScreenSaverS
 
     auto machine = system.make_machine(*command, options);
     platform::Install(machine.get());
-    std::ostringstream out;
-    std::ostringstream messages;
+    platform::StringOut out;
+    platform::StringOut messages;
     int exit_code = 0;
     try {
         exit_code = RunProgram(request, out, messages);

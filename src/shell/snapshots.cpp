@@ -140,7 +140,7 @@ void Snapshots::SavePicture() {
     } else {
         err_ << "chromaswirler: " << error << '\n';
     }
-    err_.flush();
+    err_.Flush();
 }
 
 void Snapshots::StartOrStopRecording() {
@@ -153,12 +153,12 @@ void Snapshots::StartOrStopRecording() {
     if (!recording->Open(FreeSnapshotName(PicturesFolder(), std::time(nullptr), extension),
                          recording_options_)) {
         err_ << "chromaswirler: " << recording->Error() << '\n';
-        err_.flush();
+        err_.Flush();
         return;
     }
     platform::AddFrameObserver(recording.get());
     err_ << "chromaswirler: recording to " << recording->Path() << '\n';
-    err_.flush();
+    err_.Flush();
     recording_ = std::move(recording);
 }
 
@@ -171,7 +171,7 @@ bool Snapshots::StopRecording() {
     } else {
         err_ << "chromaswirler: " << recording_->Error() << '\n';
     }
-    err_.flush();
+    err_.Flush();
     recording_.reset();
     return ok;
 }

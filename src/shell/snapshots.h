@@ -6,10 +6,10 @@
 
 #include <ctime>
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "export/file_recording.h"
+#include "platform/text_out.h"
 
 namespace cs {
 
@@ -27,7 +27,7 @@ class Snapshots {
     // Says on `err` where each picture and recording went (or why it could not be written).
     // A recording is made with `recording`'s format and size; it always keeps the display's
     // pace.
-    explicit Snapshots(std::ostream& err, const RecordingOptions& recording = {})
+    explicit Snapshots(platform::TextOut& err, const RecordingOptions& recording = {})
         : err_(err), recording_options_(recording) {
         recording_options_.keep_pace = true;
     }
@@ -41,7 +41,7 @@ class Snapshots {
     bool StopRecording();
 
   private:
-    std::ostream& err_;
+    platform::TextOut& err_;
     RecordingOptions recording_options_;
     std::unique_ptr<FileRecording> recording_;
 };

@@ -59,7 +59,7 @@ Reading ReadSwitches(const std::string& switches) {
     EXPECT_TRUE(command_line) << switches << ": " << error;
     ResetSharedState();
     SetDefaultSettings();
-    std::ostringstream messages;
+    platform::StringOut messages;
     if (command_line) ReadOptions(command_line->options, messages);
     return {Settings, messages.str()};
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ Outcome Read(const std::vector<std::string>& arguments) {
     ResetSharedState();
     Settings.Pattern = 33;  // as if drawn at random before the defaults
     SetDefaultSettings();
-    std::ostringstream messages;
+    platform::StringOut messages;
     ReadOptions(arguments, messages);
     return {Settings, OptionError, messages.str()};
 }

@@ -1,8 +1,6 @@
 // The page's address through the program's own reading of the keyword options.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "core/settings.h"
 #include "platform/web/page_address.h"
 #include "shell/command_line.h"
@@ -20,7 +18,7 @@ class PageSettingsTest : public testing::MachineTest {};
 
 TEST_F(PageSettingsTest, ReadsLikeTheCommandLine) {
     SetDefaultSettings();
-    std::ostringstream messages;
+    platform::StringOut messages;
     ReadOptions(ArgumentsOfQuery("?Mirror=4&Palette=Bars&Timer=2&Pattern=27"), messages);
     EXPECT_EQ(messages.str(), "");
     EXPECT_EQ(Settings.Mirror, 4);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "export/png_compressed.h"
 #include "run_command.h"
@@ -19,12 +18,12 @@ class ProgramRunTest : public testing::MachineTest {
         machine().ScriptKeys(keys);
         RunRequest request;
         request.options = std::move(options);
-        out_.str("");
-        err_.str("");
+        out_.Clear();
+        err_.Clear();
         return RunProgram(request, out_, err_);
     }
-    std::ostringstream out_;
-    std::ostringstream err_;
+    platform::StringOut out_;
+    platform::StringOut err_;
 };
 
 TEST_F(ProgramRunTest, SpaceDuringTheFirstCycleEndsWithTheBannerAndNoScreen) {
@@ -70,8 +69,8 @@ TEST_F(ProgramRunTest, ARunWithoutEndTextWritesNothingWhateverTheQuotes) {
         RunRequest request;
         request.options = c.options;
         request.end_text = false;
-        out_.str("");
-        err_.str("");
+        out_.Clear();
+        err_.Clear();
         EXPECT_EQ(RunProgram(request, out_, err_), c.code);
         EXPECT_EQ(out_.str(), "");
         if (c.code == 2) {
@@ -161,6 +160,33 @@ TEST_F(ProgramRunTest, AConfigurationIsToldTheSettingsStartUpLeft) {
     EXPECT_EQ(at_start.Pattern, Settings.Pattern);
     EXPECT_EQ(Settings.Mirror, 4);
     EXPECT_EQ(out_.str(), "");
+}
+
+// The run without files (the page's) is the same run with the request's files left alone:
+// the same text and exit code, and no file where the run with files writes two.
+TEST_F(ProgramRunTest, ARunWithoutFilesLeavesTheFilesAskedForUnwritten) {
+    const std::string png = testing::TemporaryPath("without_files.png");
+    const std::string gif = testing::TemporaryPath("without_files.gif");
+    RunRequest request;
+    request.options = {"Quotes:Off"};
+    request.png_path = png;
+    request.recordings.push_back({gif, {}});
+    for (const bool with_files : {false, true}) {
+        std::filesystem::remove(png);
+        std::filesystem::remove(gif);
+        machine().ScriptKeys(" ");
+        out_.Clear();
+        err_.Clear();
+        const int code = with_files ? RunProgram(request, out_, err_)
+                                    : RunProgramWithoutFiles(request, out_, err_);
+        EXPECT_EQ(code, 0) << with_files;
+        EXPECT_EQ(out_.str(), "Chromaswirler v5\n\n") << with_files;
+        EXPECT_EQ(err_.str(), "") << with_files;
+        EXPECT_EQ(std::filesystem::exists(png), with_files);
+        EXPECT_EQ(std::filesystem::exists(gif), with_files);
+    }
+    std::filesystem::remove(png);
+    std::filesystem::remove(gif);
 }
 
 TEST_F(ProgramRunTest, ARunEndedOnATextScreenStillShutsDownNormally) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 
 #include "test_machine.h"
 
@@ -74,7 +73,7 @@ TEST_F(WriteQuotationTest, WritesTheEntryThatTheDrawChooses) {
         const double r = machine().Random();
         const auto k = static_cast<std::size_t>(r * kQuotationCount);
         machine().Seed(static_cast<std::uint64_t>(run));
-        std::ostringstream out;
+        platform::StringOut out;
         WriteQuotation(out);
         std::string expected;
         for (std::string_view line : Quotations()[k]) (expected += line) += '\n';

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,7 +54,7 @@ TEST(SavedSettingsTest, SettingsWrittenAndReadBackAreTheSameSettings) {
 
     ResetSharedState();
     SetDefaultSettings();
-    std::ostringstream messages;
+    platform::StringOut messages;
     ReadOptions(ReadSavedOptions(file), messages);
     EXPECT_EQ(messages.str(), "");
     EXPECT_EQ(OptionError, "No");

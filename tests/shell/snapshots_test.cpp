@@ -9,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "run_command.h"
@@ -109,11 +108,11 @@ TEST_F(SnapshotsFolderTest, EveryPictureAndRecordingLooksUpTheFolderAgain) {
     std::fputs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", f);
     std::fclose(f);
 
-    std::ostringstream err;
+    platform::StringOut err;
     Snapshots snapshots(err);
     const auto said = [&] {
         std::string text = err.str();
-        err.str("");
+        err.Clear();
         return text;
     };
     const auto in = [](const std::string& text, const std::string& folder) {

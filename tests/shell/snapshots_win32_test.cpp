@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <ctime>
-#include <sstream>
 #include <string>
 
 #include "platform/known_folders.h"
@@ -100,7 +99,7 @@ TEST_F(SnapshotsWindowsTest, APictureGoesToAMovedPicturesFolderInAnyScript) {
         EXPECT_EQ(platform::FindKnownFolder(platform::KnownFolder::Pictures), Utf8(folder));
         EXPECT_EQ(PicturesFolder(), Utf8(folder));
 
-        std::ostringstream err;
+        platform::StringOut err;
         Snapshots snapshots(err);
         snapshots.SavePicture();
         const std::string said = err.str();
@@ -118,7 +117,7 @@ TEST_F(SnapshotsWindowsTest, APictureGoesToAMovedPicturesFolderInAnyScript) {
         DeleteFileW(Wide(path).c_str());
 
         // Shift+PrintScreen's recording goes there too, as a .gif of the same kind of name.
-        std::ostringstream recording_err;
+        platform::StringOut recording_err;
         Snapshots recording(recording_err);
         recording.StartOrStopRecording();
         const std::string started = recording_err.str();

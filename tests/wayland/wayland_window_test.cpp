@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "e2e/window_pictures.h"
 #include "export/png_compressed.h"
 #include "platform/presentation.h"
+#include "wayland/surface_picture.h"
 #include "wayland/sway_session.h"
 
 namespace cs::e2e {
@@ -39,42 +39,6 @@ WindowPicture Graphics(const Screenshot& shot) {
 }
 WindowPicture Text(const Screenshot& shot) {
     return PictureInWindow(shot, 640, 400);
-}
-
-// The picture pixel under the centre of window pixel t of a rectangle `target` wide: the
-// plain definition, in extended reals.
-int SourceUnder(int t, int source, int target) {
-    return static_cast<int>(std::floor((t + 0.5L) * source / target));
-}
-
-std::uint32_t Rgb(const platform::Colour& c) {
-    return (std::uint32_t{platform::WidenIntensity(c.red)} << 16) |
-           (std::uint32_t{platform::WidenIntensity(c.green)} << 8) |
-           platform::WidenIntensity(c.blue);
-}
-
-// What a surface of the screenshot's size must show of the picture: the largest centred 4:3
-// rectangle, every pixel the picture pixel under its centre, black around it.
-Screenshot Expected(const platform::ShownPicture& picture, int width, int height) {
-    Screenshot shot;
-    shot.width = width;
-    shot.height = height;
-    shot.rgb.assign(static_cast<std::size_t>(width) * height, 0);
-    const int rect_width = std::min(width, static_cast<int>(std::lround(height * 4.0L / 3)));
-    const int rect_height = std::min(height, static_cast<int>(std::lround(width * 3.0L / 4)));
-    const int left = (width - rect_width) / 2;
-    const int top = (height - rect_height) / 2;
-    for (int y = 0; y < rect_height; ++y) {
-        const int sy = SourceUnder(y, picture.height, rect_height);
-        for (int x = 0; x < rect_width; ++x) {
-            const int sx = SourceUnder(x, picture.width, rect_width);
-            const std::uint8_t index =
-                picture.indices[static_cast<std::size_t>(sy) * picture.width + sx];
-            shot.rgb[static_cast<std::size_t>(top + y) * width + left + x] =
-                Rgb(picture.registers[index]);
-        }
-    }
-    return shot;
 }
 
 // The configuration screen: the text look, and the frame line of its second row.
@@ -304,17 +268,8 @@ TEST_P(WaylandPictureTest, EveryPixelIsThePictureScaledOrBlack) {
     ASSERT_TRUE(cs::ReadIndexedPng(png, exported, error)) << error;
     std::remove(png.c_str());
     ASSERT_EQ(exported.indices, field.indices);
-    const Screenshot expected = Expected(exported, shown->width, shown->height);
-    long wrong = 0;
-    for (int y = 0; y < shown->height; ++y) {
-        for (int x = 0; x < shown->width; ++x) {
-            if (shown->At(x, y) != expected.At(x, y) && ++wrong <= 5) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
-                              << shown->At(x, y) << ", not " << expected.At(x, y) << std::dec;
-            }
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "of " << shown->width << " x " << shown->height << " pixels";
+    EXPECT_EQ(WrongPixels(*shown, ExpectedSurface(exported, shown->width, shown->height)), 0)
+        << "of " << shown->width << " x " << shown->height << " pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,10 +10,11 @@
 // and what the user must read is shown in a message box.
 #pragma once
 
-#include <iostream>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/text_out.h"
 
 namespace platform {
 
@@ -37,8 +38,8 @@ class Win32Output {
     Win32Output(const Win32Output&) = delete;
     Win32Output& operator=(const Win32Output&) = delete;
 
-    std::ostream& Out() { return console_ ? std::cout : kept_out_; }
-    std::ostream& Err() { return console_ ? std::cerr : kept_err_; }
+    TextOut& Out() { return console_ ? static_cast<TextOut&>(stdout_) : kept_out_; }
+    TextOut& Err() { return console_ ? static_cast<TextOut&>(stderr_) : kept_err_; }
 
     // Ends the run with the exit code. Without a console a failure's messages are shown,
     // and, for an `answer` (--help, --version), what was asked for; the end text of a run
@@ -47,8 +48,10 @@ class Win32Output {
 
   private:
     bool console_;
-    std::ostringstream kept_out_;
-    std::ostringstream kept_err_;
+    FileOut stdout_{stdout};
+    FileOut stderr_{stderr};
+    StringOut kept_out_;
+    StringOut kept_err_;
 };
 
 }  // namespace platform
