@@ -163,9 +163,17 @@ class PageGifRecording final : public platform::FrameObserver {
     }
     void FramesEnded() override { timing_.FramesEnded(Microseconds()); }
 
+    // The recording starts with the frame on the screen at its start, from now: the next
+    // frame may come a refresh or more later (later still on a busy machine), and the time
+    // until then was shown too.
+    void StartWith(const platform::PictureMemory& picture, const platform::Registers& registers) {
+        FrameShown(picture, registers);
+    }
+
     // The file, with the last frame up to now; empty if the writer failed.
     std::vector<std::uint8_t> Finish() {
-        if (const std::optional<std::uint64_t> end = timing_.End(Microseconds()); end && pending_)
+        if (const std::optional<std::uint64_t> end = timing_.Stopped(Microseconds());
+            end && pending_)
             Write(*end);
         writer_.Finish();
         if (writer_.Failed()) bytes_.clear();
@@ -198,6 +206,29 @@ class PageGifRecording final : public platform::FrameObserver {
 
 std::unique_ptr<PageGifRecording> g_gif;
 
+// The frame the display cycle shows now, while it shows frames: what a recording starts with.
+class StandingFrame final : public platform::FrameObserver {
+  public:
+    void FrameShown(const platform::PictureMemory& picture,
+                    const platform::Registers& registers) override {
+        picture_ = picture;
+        registers_ = registers;
+        standing_ = true;
+    }
+    void FramesEnded() override { standing_ = false; }
+
+    void StartWithIt(PageGifRecording& recording) const {
+        if (standing_) recording.StartWith(picture_, registers_);
+    }
+
+  private:
+    bool standing_ = false;
+    platform::PictureMemory picture_{};
+    platform::Registers registers_{};
+};
+
+StandingFrame g_standing;
+
 }  // namespace
 }  // namespace cs
 
@@ -216,6 +247,8 @@ int main() {
         std::string no_error;  // the page's machine always comes
         g_run_machine = cs::MakeMachine(command_line ? *command_line : cs::CommandLine{}, no_error);
         platform::Install(g_run_machine.get());
+        cs::g_standing = {};  // a new run shows no frame yet
+        g_run_machine->AddFrameObserver(&cs::g_standing);
         if (cs::g_gif) g_run_machine->AddFrameObserver(cs::g_gif.get());  // a recording goes on
         if (!flag_errors.empty() || !command_line) {
             std::string messages;
@@ -260,6 +293,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned long chromaswirler_frames_shown() {
 extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_gif_start() {
     if (!g_run_machine || cs::g_gif) return;
     cs::g_gif = std::make_unique<cs::PageGifRecording>();
+    cs::g_standing.StartWithIt(*cs::g_gif);
     g_run_machine->AddFrameObserver(cs::g_gif.get());
 }
 

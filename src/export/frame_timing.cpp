@@ -39,4 +39,13 @@ std::optional<std::uint64_t> FrameTiming::End(std::uint64_t microseconds) {
     return std::max(NearestTick(line_us_), *kept_at_ + line_.shortest_ticks);
 }
 
+std::optional<std::uint64_t> FrameTiming::Stopped(std::uint64_t microseconds) {
+    if (shown_at_) {
+        line_us_ += microseconds - std::min(microseconds, *shown_at_);
+        shown_at_.reset();
+        previous_length_us_.reset();
+    }
+    return End(microseconds);
+}
+
 }  // namespace cs

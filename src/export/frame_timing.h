@@ -53,6 +53,10 @@ class FrameTiming {
     // line, in ticks (at least the shortest length after its start). Nothing if no frame was
     // kept.
     std::optional<std::uint64_t> End(std::uint64_t microseconds);
+    // The end of a recording stopped by hand at `microseconds`: the last frame was on the
+    // screen until then, however short, so it is held that long and no longer (End holds a
+    // frame the run cut short as long as the one before it).
+    std::optional<std::uint64_t> Stopped(std::uint64_t microseconds);
 
   private:
     std::uint64_t NearestTick(std::uint64_t microseconds) const {
