@@ -138,8 +138,9 @@ std::unique_ptr<platform::Machine> g_run_machine;
 // A GIF recording in the page: every frame the display shows, the Screen's indices exactly
 // with the registers as their colour table, as --gif writes it, into memory. The frames are
 // laid on the GIF's time line as a window's recording lays them (FrameTiming: whole
-// hundredths, at least 2), on the browser's clock; a frame's delay is known when the next
-// frame kept comes, the last one's at the stop.
+// hundredths, at least 2), on the browser's clock. A frame is written when the second frame
+// kept after it comes: at the stop the last one may be left out (FrameTiming::Stopped), and
+// the one before it then lasts to the stop.
 class PageGifRecording final : public platform::FrameObserver {
   public:
     PageGifRecording()
@@ -155,11 +156,14 @@ class PageGifRecording final : public platform::FrameObserver {
     void FrameShown(const platform::PictureMemory& picture,
                     const platform::Registers& registers) override {
         const FrameTiming::Placement placed = timing_.FrameShown(Microseconds());
-        if (pending_ && !placed.replaces_last) Write(placed.at);
-        pending_ = true;
-        pending_at_ = placed.at;
-        picture_ = picture;
-        registers_ = registers;
+        if (!placed.replaces_last) {
+            if (held_) Write(*held_, last_->at);
+            held_.swap(last_);
+            if (!last_) last_.emplace();
+            last_->at = placed.at;
+        }
+        last_->picture = picture;
+        last_->registers = registers;
     }
     void FramesEnded() override { timing_.FramesEnded(Microseconds()); }
 
@@ -170,11 +174,16 @@ class PageGifRecording final : public platform::FrameObserver {
         FrameShown(picture, registers);
     }
 
-    // The file, with the last frame up to now; empty if the writer failed.
+    // The file, up to now; empty if the writer failed.
     std::vector<std::uint8_t> Finish() {
-        if (const std::optional<std::uint64_t> end = timing_.Stopped(Microseconds());
-            end && pending_)
-            Write(*end);
+        if (const std::optional<FrameTiming::Stop> stop = timing_.Stopped(Microseconds())) {
+            if (stop->drops_last) {
+                Write(*held_, stop->end);
+            } else {
+                if (held_) Write(*held_, last_->at);
+                Write(*last_, stop->end);
+            }
+        }
         writer_.Finish();
         if (writer_.Failed()) bytes_.clear();
         return std::move(bytes_);
@@ -182,26 +191,31 @@ class PageGifRecording final : public platform::FrameObserver {
     unsigned long Frames() const { return frames_; }
 
   private:
+    struct Frame {
+        std::uint64_t at = 0;  // its start on the time line
+        platform::PictureMemory picture{};
+        platform::Registers registers{};
+    };
+
     static std::uint64_t Microseconds() {
         return static_cast<std::uint64_t>(std::llround(emscripten_get_now() * 1000));
     }
-    // The pending frame, up to tick `end`; a delay longer than a GIF frame holds is the
-    // longest (the page's recordings are of a running display).
-    void Write(std::uint64_t end) {
-        const std::uint64_t delay = std::min<std::uint64_t>(end - pending_at_, kLongestGifDelay);
-        writer_.AddFrame(picture_.data(), registers_, static_cast<unsigned>(delay));
+    // A frame up to tick `end`; a delay longer than a GIF frame holds is the longest (the
+    // page's recordings are of a running display).
+    void Write(const Frame& frame, std::uint64_t end) {
+        const std::uint64_t delay = std::min<std::uint64_t>(end - frame.at, kLongestGifDelay);
+        writer_.AddFrame(frame.picture.data(), frame.registers, static_cast<unsigned>(delay));
         ++frames_;
-        pending_ = false;
     }
 
     std::vector<std::uint8_t> bytes_;
     GifWriter writer_;
     FrameTiming timing_{kGifTimeLine};
-    bool pending_ = false;
-    std::uint64_t pending_at_ = 0;
+    // The last frame kept and the one kept before it, not yet written (each 64 KB, kept for
+    // the whole recording rather than made anew at every frame).
+    std::optional<Frame> last_;
+    std::optional<Frame> held_;
     unsigned long frames_ = 0;
-    platform::PictureMemory picture_{};
-    platform::Registers registers_{};
 };
 
 std::unique_ptr<PageGifRecording> g_gif;

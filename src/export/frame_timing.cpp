@@ -18,6 +18,7 @@ FrameTiming::Placement FrameTiming::FrameShown(std::uint64_t microseconds) {
     const std::uint64_t at = kept_at_
                                  ? std::max(NearestTick(line_us_), *kept_at_ + line_.shortest_ticks)
                                  : NearestTick(line_us_);
+    before_kept_at_ = kept_at_;
     kept_at_ = at;
     return {at, false};
 }
@@ -39,13 +40,19 @@ std::optional<std::uint64_t> FrameTiming::End(std::uint64_t microseconds) {
     return std::max(NearestTick(line_us_), *kept_at_ + line_.shortest_ticks);
 }
 
-std::optional<std::uint64_t> FrameTiming::Stopped(std::uint64_t microseconds) {
+std::optional<FrameTiming::Stop> FrameTiming::Stopped(std::uint64_t microseconds) {
     if (shown_at_) {
         line_us_ += microseconds - std::min(microseconds, *shown_at_);
         shown_at_.reset();
         previous_length_us_.reset();
     }
-    return End(microseconds);
+    if (!kept_at_) return std::nullopt;
+    const std::uint64_t stop = NearestTick(line_us_);
+    if (stop >= *kept_at_ + line_.shortest_ticks) return Stop{stop, false};
+    // The last frame kept would run past the stop (it starts up to a tick late and lasts at
+    // least the shortest length): the one before it lasts to the stop instead, if it can.
+    if (before_kept_at_ && stop >= *before_kept_at_ + line_.shortest_ticks) return Stop{stop, true};
+    return Stop{*kept_at_ + line_.shortest_ticks, false};
 }
 
 }  // namespace cs

@@ -55,8 +55,15 @@ class FrameTiming {
     std::optional<std::uint64_t> End(std::uint64_t microseconds);
     // The end of a recording stopped by hand at `microseconds`: the last frame was on the
     // screen until then, however short, so it is held that long and no longer (End holds a
-    // frame the run cut short as long as the one before it).
-    std::optional<std::uint64_t> Stopped(std::uint64_t microseconds);
+    // frame the run cut short as long as the one before it). A last frame kept that would
+    // still run past the stop's tick after its shortest length is left out, the frame before
+    // it lasting to the stop: so the recording ends at the stop, within half a tick.
+    struct Stop {
+        std::uint64_t end = 0;    // the end of the recording on the time line, in ticks
+        bool drops_last = false;  // the last frame kept is left out
+        friend bool operator==(const Stop&, const Stop&) = default;
+    };
+    std::optional<Stop> Stopped(std::uint64_t microseconds);
 
   private:
     std::uint64_t NearestTick(std::uint64_t microseconds) const {
@@ -72,8 +79,9 @@ class FrameTiming {
     std::optional<std::uint64_t> shown_at_;
     // How long the frame before the last one stood, in the current cycle.
     std::optional<std::uint64_t> previous_length_us_;
-    // Where the last kept frame starts, in ticks.
+    // Where the last kept frame starts, in ticks, and the kept frame before it.
     std::optional<std::uint64_t> kept_at_;
+    std::optional<std::uint64_t> before_kept_at_;
 };
 
 }  // namespace cs

@@ -137,59 +137,58 @@ TEST(FrameTimingTest, FramesAtTheSameMomentLeaveTheLatest) {
     EXPECT_EQ(timing.End(42), 2u);
 }
 
-// A recording stopped by hand ends at the stop: the last frame lasts as long as it was on the
-// screen, not as long as the one before it; at least its shortest length; and a stop between
-// cycles ends where the last cycle ended.
+// A recording stopped by hand ends at the stop's nearest tick: the last frame lasts as long as
+// it was on the screen, not as long as the one before it; and a last frame that would run past
+// the stop after its shortest length is left out, the one before it lasting to the stop.
 TEST(FrameTimingTest, AStopEndsTheRecordingAtTheStop) {
+    using Stop = FrameTiming::Stop;
     struct Case {
         const char* name;
-        std::uint64_t stop_after_last_us;  // the stop, after the third frame (at 33.3 ms)
-        bool between_cycles;               // the cycle ended 1 ms after the third frame
-        std::uint64_t stopped_end;
-        std::uint64_t end;  // End at the same moment, for comparison
+        std::uint64_t stop_us;  // the stop; frames at 0, 16.7 and 33.3 ms, kept at 0, 2 and 4
+        bool between_cycles;    // the cycle ended at 34.3 ms
+        Stop stopped;
+        std::uint64_t end;  // End at the same moment, which holds the last frame longer
     };
     const std::vector<Case> cases = {
-        // 3 ms after the third frame: 3.63 hundredths from the first, but the third frame
-        // starts at 4 and lasts at least 2. End would hold it 16.7 ms.
-        {"just after the last frame", 3000, false, 6, 6},
-        // 40 ms after it: 7.33 hundredths; End gives the same, as the frame stood longer.
-        {"long after the last frame", 40000, false, 7, 7},
-        // 12 ms after it: 4.53 hundredths, so 6 as the third frame lasts 2; End would give
-        // 5.0 rounded: also 6. Both well inside the frame.
-        {"inside a frame", 12000, false, 6, 6},
-        // The cycle ended: the stop adds nothing to what FramesEnded held.
-        {"between cycles", 900000, true, 6, 6},
+        // 36.3 ms: the third frame (at 4, lasting 2) would end at 6; the second lasts to 4.
+        {"just after the last frame", 36333, false, {4, true}, 6},
+        // 45.3 ms: to 5, the second frame lasting 3.
+        {"inside the last frame's shortest length", 45333, false, {5, true}, 6},
+        // 60.3 ms: the third frame lasts 2 to 6; End holds it 16.7 ms from its moment, to 5,
+        // then its shortest length.
+        {"at the last frame's shortest end", 60333, false, {6, false}, 6},
+        // 73.3 ms: it lasts to 7, as with End.
+        {"long after the last frame", 73333, false, {7, false}, 7},
+        // The cycle ended and held the third frame 16.7 ms: to 5.0, where the second lasts to.
+        {"between cycles", 900000, true, {5, true}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const bool stopped : {true, false}) {
             FrameTiming timing(kGifTimeLine);
-            EXPECT_EQ(timing.FrameShown(1000000), At(0));
-            EXPECT_EQ(timing.FrameShown(1016667), At(2));
-            EXPECT_EQ(timing.FrameShown(1033333), At(4));
-            if (c.between_cycles) timing.FramesEnded(1034333);
-            const std::uint64_t at = 1033333 + c.stop_after_last_us;
-            EXPECT_EQ(stopped ? timing.Stopped(at) : timing.End(at),
-                      stopped ? c.stopped_end : c.end);
+            const std::uint64_t origin = 1000000;
+            EXPECT_EQ(timing.FrameShown(origin), At(0));
+            EXPECT_EQ(timing.FrameShown(origin + 16667), At(2));
+            EXPECT_EQ(timing.FrameShown(origin + 33333), At(4));
+            if (c.between_cycles) timing.FramesEnded(origin + 34333);
+            if (stopped) {
+                EXPECT_EQ(timing.Stopped(origin + c.stop_us), c.stopped);
+            } else {
+                EXPECT_EQ(timing.End(origin + c.stop_us), c.end);
+            }
         }
     }
-    // Where the two differ: frames 40 ms apart, stopped 1 ms after the last. End holds the
-    // last frame 40 ms (12 hundredths); the stop ends it at 8.1, so 8 + the shortest, 10.
-    FrameTiming stopped(kGifTimeLine);
-    FrameTiming ended(kGifTimeLine);
-    for (FrameTiming* timing : {&stopped, &ended}) {
-        EXPECT_EQ(timing->FrameShown(0), At(0));
-        EXPECT_EQ(timing->FrameShown(40000), At(4));
-        EXPECT_EQ(timing->FrameShown(80000), At(8));
-    }
-    EXPECT_EQ(stopped.Stopped(81000), 10u);
-    EXPECT_EQ(ended.End(81000), 12u);
-    // 30 ms after the last frame: 11, where End would hold it to 12.
-    FrameTiming late(kGifTimeLine);
-    late.FrameShown(0);
-    late.FrameShown(40000);
-    late.FrameShown(80000);
-    EXPECT_EQ(late.Stopped(110000), 11u);
+    // One frame, stopped at once: it cannot be left out, and lasts its shortest length.
+    FrameTiming one(kGifTimeLine);
+    EXPECT_EQ(one.FrameShown(500), At(0));
+    EXPECT_EQ(one.Stopped(1500), (Stop{2, false}));
+    // The frame before the last at its shortest already: the last stays, at its shortest.
+    // Frames at 0, 20.0 and 30.0 ms: kept at 0, 2 and 4 (3 is less than 2 after 2).
+    FrameTiming crowded(kGifTimeLine);
+    EXPECT_EQ(crowded.FrameShown(0), At(0));
+    EXPECT_EQ(crowded.FrameShown(20000), At(2));
+    EXPECT_EQ(crowded.FrameShown(30000), At(4));
+    EXPECT_EQ(crowded.Stopped(31000), (Stop{6, false}));
     // Nothing shown: nothing kept.
     FrameTiming none(kGifTimeLine);
     EXPECT_EQ(none.Stopped(5), std::nullopt);
