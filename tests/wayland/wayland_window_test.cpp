@@ -249,13 +249,26 @@ TEST_P(WaylandPictureTest, EveryPixelIsThePictureScaledOrBlack) {
     if (!c.wallpaper) {
         EXPECT_EQ(session_.FullScreen(kAppId), c.full_screen);
     }
-    // Catch the next frame as it appears and read it once it is surely on the output.
-    const std::optional<Screenshot> next =
-        surface_until([&](const Screenshot& s) { return s != *last; });
-    ASSERT_TRUE(next && *next != *last) << "no new frame came";
-    std::this_thread::sleep_for(100ms);
-    const std::optional<Screenshot> shown = surface_until([](const Screenshot&) { return true; });
-    ASSERT_TRUE(shown);
+    // Catch the next frame as it appears, and end the run at once, nearly a second before
+    // the frame after. Grim reads the output as sway composited it, so the frame caught is
+    // whole; each look more (a sleep, another screenshot, another window lookup) is time in
+    // which a loaded machine lets the frame after come before the end, and the export then
+    // holds other registers than the ones compared. So the window's place is looked up once.
+    const auto next_frame = [&](const Screenshot& s) { return s != *last; };
+    std::optional<Screenshot> shown;
+    if (c.wallpaper) {
+        shown = surface_until(next_frame);
+    } else {
+        const std::optional<DesktopRect> rect = session_.WindowRect(kAppId);
+        ASSERT_TRUE(rect);
+        const auto deadline = Clock::now() + 8000ms;
+        do {
+            shown = session_.Capture(*rect);
+            if (shown && next_frame(*shown)) break;
+            std::this_thread::sleep_for(5ms);
+        } while (Clock::now() < deadline);
+    }
+    ASSERT_TRUE(shown && *shown != *last) << "no new frame came";
     if (c.wallpaper) {
         run.Process().Signal(SIGTERM);
     } else {
