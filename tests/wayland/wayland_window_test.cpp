@@ -249,30 +249,39 @@ TEST_P(WaylandPictureTest, EveryPixelIsThePictureScaledOrBlack) {
     if (!c.wallpaper) {
         EXPECT_EQ(session_.FullScreen(kAppId), c.full_screen);
     }
-    // Catch the next frame as it appears, and end the run at once, nearly a second before
-    // the frame after. Grim reads the output as sway composited it, so the frame caught is
-    // whole; each look more (a sleep, another screenshot, another window lookup) is time in
-    // which a loaded machine lets the frame after come before the end, and the export then
-    // holds other registers than the ones compared. So the window's place is looked up once.
-    const auto next_frame = [&](const Screenshot& s) { return s != *last; };
-    std::optional<Screenshot> shown;
-    if (c.wallpaper) {
-        shown = surface_until(next_frame);
-    } else {
-        const std::optional<DesktopRect> rect = session_.WindowRect(kAppId);
+    // The surface read where it is now: grim reads the output as sway composited it, so each
+    // picture read is one whole frame.
+    std::optional<DesktopRect> rect;
+    if (!c.wallpaper) {
+        rect = session_.WindowRect(kAppId);
         ASSERT_TRUE(rect);
-        const auto deadline = Clock::now() + 8000ms;
-        do {
-            shown = session_.Capture(*rect);
-            if (shown && next_frame(*shown)) break;
-            std::this_thread::sleep_for(5ms);
-        } while (Clock::now() < deadline);
     }
-    ASSERT_TRUE(shown && *shown != *last) << "no new frame came";
+    const auto read_surface = [&] {
+        return c.wallpaper ? session_.CaptureOutput("HEADLESS-1") : session_.Capture(*rect);
+    };
+    // The end is asked for as soon as the next frame shows, nearly a second before the frame
+    // after. The export is the last frame drawn; the space bar is noticed only after a
+    // frame's second, so a key that comes late (a loaded machine) lets one more frame come,
+    // and that one is exported. So the surface is read on until the program has ended, and
+    // the last frame it showed is the one compared.
+    std::optional<Screenshot> shown;
+    const auto deadline = Clock::now() + 8000ms;
+    do {
+        shown = read_surface();
+        if (shown && *shown != *last && showing_the_field(*shown)) break;
+        std::this_thread::sleep_for(5ms);
+    } while (Clock::now() < deadline);
+    ASSERT_TRUE(shown && *shown != *last && showing_the_field(*shown)) << "no new frame came";
     if (c.wallpaper) {
         run.Process().Signal(SIGTERM);
     } else {
         ASSERT_TRUE(session_.Type({" "}));
+    }
+    const auto end_deadline = Clock::now() + 5000ms;
+    while (run.Process().Running() && Clock::now() < end_deadline) {
+        // A read that ends after the surface went (the desktop behind it, the text mode)
+        // is no frame.
+        if (auto s = read_surface(); s && showing_the_field(*s)) shown = std::move(s);
     }
     ExpectNormalEnd(run);
 
