@@ -69,6 +69,22 @@ long long CpuNanoseconds(pid_t pid) {
     return total;
 }
 
+// Plugs an output into a sway nested in another (a window of the outer sway) and returns
+// the outputs once there are `count`, or those there at the deadline. The nested sway waits
+// for the outer one's answer before it answers swaymsg, and on a loaded machine that can take
+// longer than swaymsg waits (3 s), the output coming all the same: it is there once sway
+// lists it, whatever swaymsg said.
+std::vector<std::string> PlugInNestedOutput(const SwaySession& nested, std::size_t count) {
+    nested.Command("create_output");
+    const auto deadline = Clock::now() + 10000ms;
+    std::vector<std::string> outputs = nested.Outputs();
+    while (outputs.size() != count && Clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        outputs = nested.Outputs();
+    }
+    return outputs;
+}
+
 // The program started on the session's compositor.
 class NativeRun {
   public:
@@ -475,8 +491,7 @@ TEST_F(WaylandTest, TheWallpaperCoversEveryOutputFollowsThemAndEndsOnSigterm) {
         "the wallpaper's next frame");
 
     // An output plugged in gets the wallpaper too.
-    ASSERT_TRUE(nested.Command("create_output"));
-    ASSERT_EQ(nested.Outputs(), (std::vector<std::string>{"WL-1", "WL-2"}));
+    ASSERT_EQ(PlugInNestedOutput(nested, 2), (std::vector<std::string>{"WL-1", "WL-2"}));
     on_nested("WL-2", shows_pattern, "the wallpaper on the new output");
     ASSERT_TRUE(run.Process().Running());
 
@@ -516,8 +531,7 @@ TEST_F(WaylandTest, AWallpaperStartedWithoutOutputsTakesTheFirstThatComes) {
     ASSERT_TRUE(run.Started()) << run.StartError();
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(run.Process().Running()) << run.Err();
-    ASSERT_TRUE(nested.Command("create_output"));
-    ASSERT_EQ(nested.Outputs(), std::vector<std::string>{"WL-2"});
+    ASSERT_EQ(PlugInNestedOutput(nested, 1), std::vector<std::string>{"WL-2"});
     const auto until = Clock::now() + 8000ms;
     std::optional<Screenshot> shot;
     do {
