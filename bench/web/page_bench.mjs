@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {launchEngine, serveFolder} from '../../tests/web/browser.mjs';
+import {countRefreshes} from './refresh_count.mjs';
 
 const [buildWeb, nativeProgram] = process.argv.slice(2);
 const site = path.join(buildWeb, 'site');
@@ -66,25 +67,6 @@ async function cpuOver(root, ms) {
   return (treeCpu(root) - before) / (ms / 1000);
 }
 
-// Over `refreshes` of the browser's refreshes, how often the canvas showed the same picture
-// at two refreshes in a row (repeated) and how many pictures were drawn and replaced before a
-// refresh showed them (dropped). The program makes a new picture at every 60th of a second.
-async function cadence(page, refreshes) {
-  return page.evaluate((refreshes) => new Promise((resolve) => {
-    const count = () => (window.Module ? Module.picturesDrawn : window.picturesDrawn);
-    let last = count(), seen = 0, repeated = 0, dropped = 0;
-    const started = performance.now();
-    function refresh() {
-      const now = count();
-      if (now === last) ++repeated; else dropped += now - last - 1;
-      last = now;
-      if (++seen < refreshes) requestAnimationFrame(refresh);
-      else resolve({repeated, dropped, hz: refreshes / ((performance.now() - started) / 1000)});
-    }
-    requestAnimationFrame(refresh);
-  }), refreshes);
-}
-
 // ---- the page, in each engine
 const {server, origin} = await serveFolder(buildWeb);
 try {
@@ -123,7 +105,7 @@ try {
           await page.waitForFunction(() => (window.Module ? Module.firstGraphicsAt : window.picturesDrawn > 0),
                                      {timeout: 20000});
           await sleep(2000);
-          const shown = await cadence(page, 600);
+          const shown = await countRefreshes(page, 600);
           const cpu = await cpuOver(pid, seconds * 1000);
           console.log(`${engine} round ${round}: ${what} at ${width} x ${height}: ${(cpu * 100).toFixed(1)} % of a core; ` +
                       `600 refreshes at ${shown.hz.toFixed(1)} Hz: ${shown.repeated} repeated, ${shown.dropped} dropped`);

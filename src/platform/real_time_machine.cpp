@@ -64,7 +64,7 @@ void RealTimeMachine::Pause(unsigned milliseconds) {
 }
 
 void RealTimeMachine::WaitRetrace() {
-    WaitUntil(clock_.NextStart(CurrentTime()));
+    WaitForRefresh(clock_.RefreshAt(CurrentTime()) + 1);
 }
 
 TimeOfDay RealTimeMachine::Now() {
@@ -100,6 +100,15 @@ void RealTimeMachine::SetRefreshRate(double refreshes_per_second) {
     last_refresh_ = std::min(last_refresh_, clock_.RefreshAt(CurrentTime()));
 }
 
+void RealTimeMachine::RefreshBegan(SteadyTime start, Nanoseconds period) {
+    start = std::min(start, CurrentTime());
+    // The number the clock so far gives the refresh that starts nearest `start`, so that the
+    // refreshes keep their numbers through small corrections.
+    std::int64_t number = clock_.RefreshAt(start + clock_.Period() / 2);
+    if (last_refresh_ != FramePacer::kNoRefreshShown) number = std::max(number, last_refresh_ + 1);
+    clock_ = RefreshClock(start - number * period, period);
+}
+
 void RealTimeMachine::Poll() {
     Serve();
 }
@@ -116,7 +125,13 @@ void RealTimeMachine::WaitForInput() {
 }
 
 void RealTimeMachine::PaceFrame() {
-    WaitUntil(pacer_.NextFrameTime(CurrentTime(), clock_, last_refresh_));
+    const SteadyTime next = pacer_.NextFrameTime(CurrentTime(), clock_, last_refresh_);
+    const std::int64_t refresh = clock_.RefreshAt(next);
+    if (clock_.StartOf(refresh) == next) {
+        WaitForRefresh(refresh);
+    } else {
+        WaitUntil(next);
+    }
 }
 
 void RealTimeMachine::RestartPace() {
@@ -168,6 +183,15 @@ void RealTimeMachine::WaitUntil(SteadyTime deadline) {
         if (now >= deadline) return;
         // In slices of at most one refresh, so that every refresh is served on time.
         SleepUntil(std::min(deadline, clock_.NextStart(now)), Wake::AtTime);
+    }
+}
+
+void RealTimeMachine::WaitForRefresh(std::int64_t refresh) {
+    for (;;) {
+        Serve();
+        const SteadyTime now = CurrentTime();
+        if (clock_.RefreshAt(now) >= refresh) return;
+        SleepUntil(clock_.NextStart(now), Wake::AtTime);
     }
 }
 

@@ -133,7 +133,9 @@ class RealTimeMachine : public Machine {
     // asked for by Wake::AtTimeOrInput) or an end was requested from another thread. An
     // event that ends the sleep may be taken in right there, as TakeEvents would. Called
     // only with a time in the future, and never further ahead than the next refresh: the
-    // machine sleeps in slices and serves the display after each.
+    // machine sleeps in slices and serves the display after each. A back end whose clock
+    // follows its display's refreshes (RefreshBegan) may end a sleep until the next refresh
+    // at the display's own next refresh instead, a little before or after.
     virtual void SleepUntil(SteadyTime until, Wake wake) = 0;
 
     // Whether the display can take a picture now. False while the window is not shown yet,
@@ -164,6 +166,12 @@ class RealTimeMachine : public Machine {
     // The display's refresh rate became known or changed (the window moved to another
     // monitor): the refreshes go on at the new rate from now.
     void SetRefreshRate(double refreshes_per_second);
+    // The display says that one of its refreshes began at `start`, and that they come
+    // `period` apart (a browser's requestAnimationFrame): the refresh clock follows it from
+    // now, so that the refreshes served are the display's own, in step with it however its
+    // clock and ours drift. The refresh that began is a new one, never one that has shown a
+    // picture already. A start after the current time counts as now.
+    void RefreshBegan(SteadyTime start, Nanoseconds period);
     // The window was closed or destroyed: the run ends at the machine's next serve, through
     // the program's normal shutdown.
     void EndRun() { end_ = true; }
@@ -195,6 +203,10 @@ class RealTimeMachine : public Machine {
     void Serve();
     // Waits until the time, serving every refresh and every event on the way.
     void WaitUntil(SteadyTime deadline);
+    // Waits until the refresh of that number has begun, serving as WaitUntil does. Not a
+    // time: a clock that follows the display's own refreshes (RefreshBegan) may move a
+    // refresh's start meanwhile, and a frame let go at a refresh goes at that refresh.
+    void WaitForRefresh(std::int64_t refresh);
     void LogPresent(SteadyTime asked, SteadyTime refresh_start);
     bool Logging() const { return frame_log_ != nullptr || real_time_.frame_log_line != nullptr; }
     void LogLine(std::string line);

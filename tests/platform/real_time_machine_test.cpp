@@ -290,5 +290,138 @@ TEST_F(RealTimeMachineTest, TheFrameLogCountsTheFramesMadeAndShown) {
     for (unsigned long frame = 1; frame <= 10; ++frame) EXPECT_TRUE(shown.count(frame)) << frame;
 }
 
+// A browser's page: the display refreshes on a clock of its own (a rate that is not quite the
+// machine's 60 Hz, each refresh up to a millisecond early or late), and at each refresh the
+// newest picture presented goes on the canvas, as the page's requestAnimationFrame does. A
+// sleep until the machine's next refresh ends just after the display's next refresh, the
+// machine then told of it (RefreshBegan, as the page does); a shorter one is a timer's.
+class VirtualBrowserMachine final : public RealTimeMachine {
+  public:
+    VirtualBrowserMachine(const MachineOptions& options, double display_rate)
+        : RealTimeMachine(options, Timing()),
+          display_period_(std::chrono::duration_cast<Nanoseconds>(
+              std::chrono::duration<double>(1 / display_rate))) {
+        DisplayAlreadyOpen(60);
+    }
+
+    // The frame number on the canvas at each display refresh so far.
+    std::vector<int> canvas;
+
+  private:
+    static RealTimeOptions Timing() {
+        RealTimeOptions timing;
+        timing.time_source = &VirtualNow;
+        return timing;
+    }
+
+    SteadyTime DisplayRefresh(std::int64_t j) const {
+        // A fixed pattern of early and late refreshes, within a millisecond.
+        static constexpr int kJitterUs[] = {0, 700, -400, 1000, -900, 200, -1000, 500, 0, -300};
+        return origin_ + j * display_period_ + microseconds(kJitterUs[j % 10]);
+    }
+    // The browser's refresh: the newest picture goes on the canvas.
+    void Refresh() {
+        canvas.push_back(newest_);
+        last_display_refresh_ = DisplayRefresh(next_display_);
+        ++next_display_;
+    }
+    // Moves the time on as the program sleeps. Refreshes that came while the program was busy
+    // are one refresh, as soon as it sleeps (the browser runs its refresh late, once, with
+    // the latest one's time); those while it sleeps come on time.
+    void AdvanceTo(SteadyTime t) {
+        if (DisplayRefresh(next_display_) <= g_now) {
+            while (DisplayRefresh(next_display_ + 1) <= g_now) ++next_display_;
+            Refresh();
+        }
+        while (DisplayRefresh(next_display_) <= t) Refresh();
+        g_now = std::max(g_now, t);
+    }
+
+    double OpenDisplay() override { return 60; }
+    void TakeEvents() override {
+        if (told_ == next_display_) return;
+        told_ = next_display_;
+        period_.RefreshBegan(last_display_refresh_);
+        RefreshBegan(last_display_refresh_, period_.Period());
+    }
+    void SleepUntil(SteadyTime until, Wake) override {
+        if (until >= Clock().NextStart(g_now)) {
+            // Until just after the browser's next refresh, a late one at once.
+            const SteadyTime refresh = std::max(DisplayRefresh(next_display_), g_now);
+            AdvanceTo(refresh + microseconds(600));
+        } else {
+            AdvanceTo(until);
+        }
+    }
+    // As the page: one picture between two of the browser's refreshes.
+    bool ReadyToPresent() const override { return presented_before_ != next_display_; }
+    bool Present(const IndexedView& view) override {
+        newest_ = view.indices[0] | view.indices[1] << 8;
+        presented_before_ = next_display_;
+        return true;
+    }
+    bool ReleaseDisplay() override { return false; }
+
+    const SteadyTime origin_ = g_now + microseconds(3100);
+    const Nanoseconds display_period_;
+    RefreshPeriod period_{Nanoseconds(16666667)};
+    std::int64_t next_display_ = 0;
+    std::int64_t told_ = 0;
+    SteadyTime last_display_refresh_{};
+    int newest_ = 0;
+    std::int64_t presented_before_ = -1;  // the display refresh the last picture came before
+};
+
+// The page's cadence: at every display refresh the canvas shows the next frame, none twice
+// and none left out, at display rates near the frames' 60 a second (Firefox's window on
+// Xvfb refreshes at 59.05 Hz), however long a frame takes to draw within a refresh. At 144 Hz
+// and at 50 Hz the frames keep their 60 a second by the clock: shown for two or three
+// refreshes each, or one in six left out.
+TEST_F(RealTimeMachineTest, ThePageShowsTheNextFrameAtEveryRefreshOfTheBrowser) {
+    struct Case {
+        const char* what;
+        double display_rate;
+        int draw_ms;  // the time a frame takes to draw
+        int most_repeated;
+        int most_dropped;
+        double frames_a_second;
+    };
+    const Case cases[] = {
+        {"60 Hz, quick frames", 60, 1, 0, 0, 60},
+        {"60 Hz, slow frames", 60, 12, 0, 0, 60},
+        {"59.05 Hz", 59.05, 2, 0, 0, 59.05},
+        {"61 Hz", 61, 2, 0, 0, 61},
+        {"144 Hz", 144, 2, 600 - 600 * 60 / 144 + 2, 0, 60},
+        {"50 Hz", 50, 2, 0, 600 * 60 / 50 - 600 + 2, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_now = SteadyTime{} + std::chrono::hours(1);
+        MachineOptions options;
+        options.fps = 60;
+        VirtualBrowserMachine machine(options, c.display_rate);
+        machine.SetGraphicsMode();
+        const int kRefreshes = 600, kSettle = 30;
+        for (int frame = 1; machine.canvas.size() < kRefreshes + kSettle + 1; ++frame) {
+            g_now += milliseconds(c.draw_ms);
+            machine.Picture()[0] = static_cast<std::uint8_t>(frame);
+            machine.Picture()[1] = static_cast<std::uint8_t>(frame >> 8);
+            machine.FrameShown();
+        }
+        int repeated = 0, dropped = 0;
+        for (int j = kSettle + 1; j <= kSettle + kRefreshes; ++j) {
+            const int step = machine.canvas[j] - machine.canvas[j - 1];
+            if (step == 0) ++repeated;
+            if (step > 1) dropped += step - 1;
+            ASSERT_GE(step, 0) << "refresh " << j;
+        }
+        EXPECT_LE(repeated, c.most_repeated);
+        EXPECT_LE(dropped, c.most_dropped);
+        const double seconds = kRefreshes / c.display_rate;
+        const int frames = machine.canvas[kSettle + kRefreshes] - machine.canvas[kSettle];
+        EXPECT_NEAR(frames / seconds, c.frames_a_second, 2 / seconds);
+    }
+}
+
 }  // namespace
 }  // namespace platform

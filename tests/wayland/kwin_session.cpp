@@ -217,14 +217,21 @@ bool KWinSession::Start(int width, int height, const std::string& scale, std::st
     launch.stderr_path = log_path_;
     launch.stdout_path = log_path_ + ".out";
 
-    // The bus first: KWin takes its name there as it starts.
+    // The bus first: KWin takes its name there as it starts. Its socket's file is there as
+    // soon as the daemon binds it, a moment before it listens, so a refused connection is
+    // tried again until the daemon answers.
     const auto deadline = Clock::now() + 20000ms;
-    while (Clock::now() < deadline && access((runtime_ + "/bus").c_str(), F_OK) != 0) {
-        if (!bus_.Running()) break;
-        std::this_thread::sleep_for(10ms);
+    Bus connection;
+    while (!connection && Clock::now() < deadline && bus_.Running()) {
+        if (access((runtime_ + "/bus").c_str(), F_OK) == 0)
+            connection = Connect(BusAddress(), error);
+        if (!connection) std::this_thread::sleep_for(10ms);
     }
-    Bus connection = Connect(BusAddress(), error);
-    if (!connection) return false;
+    if (!connection) {
+        if (error.empty()) error = "the session bus did not come up";
+        return false;
+    }
+    error.clear();
     if (!kwin_.Start(launch, error)) return false;
 
     // Up once its socket is there and its screenshot service answers (it comes last, with

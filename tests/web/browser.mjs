@@ -26,13 +26,15 @@ export async function serveFolder(folder) {
 
 // Debian's Chromium, headless, with a fresh profile and nothing that reaches out to the
 // network. Only root goes without the sandbox, since Chromium will not start as root with it.
-// close() ends the browser and removes the profile.
-export async function launchChromium() {
+// close() ends the browser and removes the profile. {headless: false, display: ':N'} opens
+// its window on that X server instead.
+export async function launchChromium({headless = true, display} = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromaswirler-chromium-'));
   const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', '--no-first-run', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless, args,
+                                          env: displayEnv(display)});
   const close = async () => {
     await browser.close();
     fs.rmSync(profile, {recursive: true, force: true});
@@ -42,9 +44,11 @@ export async function launchChromium() {
 
 // Debian's Firefox ESR, headless, driven over WebDriver BiDi, with a fresh profile (puppeteer
 // makes and removes it) and nothing that reaches out to the network; `prefs` adds preferences.
-export async function launchFirefox(prefs = {}) {
+// {headless: false, display: ':N'} opens its window on that X server instead.
+export async function launchFirefox(prefs = {}, {headless = true, display} = {}) {
   const browser = await puppeteer.launch({
-    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless,
+    env: displayEnv(display),
     extraPrefsFirefox: {'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false,
                         'datareporting.policy.dataSubmissionEnabled': false,
                         'toolkit.telemetry.enabled': false,
@@ -59,8 +63,14 @@ export function engineName() {
   return name;
 }
 
-export function launchEngine(name = engineName()) {
-  return name === 'firefox' ? launchFirefox() : launchChromium();
+// `window` as launchChromium takes it; `prefs` are Firefox's only.
+export function launchEngine(name = engineName(), window = {}, prefs = {}) {
+  return name === 'firefox' ? launchFirefox(prefs, window) : launchChromium(window);
+}
+
+// The environment of a browser on the X server `display`, or the usual one.
+function displayEnv(display) {
+  return display ? {...process.env, DISPLAY: display} : process.env;
 }
 
 // Serves `folder` from node on a free port of 127.0.0.1, with the faults a visitor meets:

@@ -1,8 +1,9 @@
 // The page end to end in a headless Chromium or Firefox ESR ($ENGINE), driven by
 // puppeteer-core: the picture in the colours of the registers, pixel for pixel against the
 // native program's field; the picture moving by itself; the screens by their keys; a wrong
-// setting's message; no drawing while the page is hidden; the end text and a new run; the
-// 4:3 box; full screen by F and double click; the next pattern by a tap. Then what a visitor
+// setting's message; a new picture at every refresh of the browser, none left out; no
+// drawing while the page is hidden; the end text and a new run; the 4:3 box; full screen by
+// F and double click; the next pattern by a tap. Then what a visitor
 // meets: the words while loading, on every failure and without JavaScript; input before the
 // program is ready; the wrong-settings screen and its way out; touch; the line while a first
 // picture is drawn slowly; offline after one visit, a new build's cache; the manifest.
@@ -257,6 +258,47 @@ test('a wrong setting shows its message instead of a run', async () => {
                'The mirrors value is incorrect\n');
   await sleep(500);
   assert.equal(await canvasWidth(page), 640);  // the text screen, never the graphics
+  await page.close();
+});
+
+// Pictures at the browser's refreshes, on refreshes that the test makes itself (the page's
+// requestAnimationFrame replaced): each refresh puts the next picture on the canvas, none
+// left out, however late it comes; the program, drawing its frames meanwhile, hands the page
+// one picture between two refreshes, never more.
+test('each refresh of the browser shows the next picture, none left out', async () => {
+  const page = await browser.newPage();
+  await page.setViewport({width: 640, height: 480});
+  await page.evaluateOnNewDocument(() => {
+    let waiting = [];
+    window.requestAnimationFrame = (callback) => waiting.push(callback);
+    window.cancelAnimationFrame = () => {};
+    window.refreshNow = () => {
+      const callbacks = waiting;
+      waiting = [];
+      const time = performance.now();
+      for (const callback of callbacks) callback(time);
+    };
+  });
+  await page.goto(`${origin}/?seed=1&Timer=59&Pattern=0&Quotes=Off`);
+  await page.waitForFunction(() => {
+    refreshNow();
+    return window.Module && Module.firstGraphicsAt;
+  }, {polling: 20, timeout: 20000});
+  const steps = await page.evaluate(async () => {
+    const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const steps = [];
+    for (let i = 0; i < 120; ++i) {
+      // Until the program has a picture the canvas has not shown; every tenth refresh comes
+      // three frames late.
+      for (let w = 0; w < 1000 && Module.picturesMade === Module.picturesDrawn; ++w) await sleep(2);
+      if (i % 10 === 9) await sleep(50);
+      const before = Module.picturesDrawn;
+      refreshNow();
+      steps.push(Module.picturesDrawn - before);
+    }
+    return steps;
+  });
+  assert.deepEqual(steps, Array(120).fill(1));
   await page.close();
 });
 

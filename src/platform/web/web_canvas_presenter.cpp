@@ -4,11 +4,11 @@
 
 // clang-format off
 // Takes a finished picture (RGBA pixels in the module's memory) and puts the newest one on
-// the canvas at the browser's next refresh, in requestAnimationFrame: the program keeps its
-// own 60 Hz clock, and the browser shows a picture at each of its refreshes, none twice and
-// none left out while the two clocks agree. The pixels are copied at once, since the program
-// goes on with its memory; a picture that a newer one replaces before a refresh is never
-// drawn.
+// the canvas at the browser's next refresh, in requestAnimationFrame (the machine's, which
+// notes the refresh too: web_machine.cpp): the machine presents at most one picture between
+// two of the browser's refreshes, so the browser shows each once. The pixels are
+// copied at once, since the program goes on with its memory; a picture that a newer one
+// replaces before a refresh is never drawn.
 // Module.picturesMade counts the pictures finished; Module.picturesDrawn is the number of the
 // one on the canvas (so a picture left out shows as a step of two), with the time of the
 // first in graphics, for anyone who watches (tests, benchmarks). Module.flushPicture() puts
@@ -39,7 +39,10 @@ EM_JS(void, chromaswirler_draw, (const void* pixels, int width, int height), {
             if (Module["onPictureDrawn"]) Module["onPictureDrawn"](image);
         };
     }
-    if (!Module["refreshAsked"]) {
+    // The machine's refresh callback (web_machine.cpp) draws it, and notes the refresh.
+    if (Module["askForRefresh"]) {
+        Module["askForRefresh"]();
+    } else if (!Module["refreshAsked"]) {
         Module["refreshAsked"] = true;
         requestAnimationFrame(function() {
             Module["refreshAsked"] = false;

@@ -27,6 +27,62 @@ EM_ASYNC_JS(void, chromaswirler_wait_until_visible, (), {
 
 EM_JS(int, chromaswirler_page_hidden, (), { return document.hidden ? 1 : 0; });
 
+// The browser's refreshes, for the machine to follow. A wait for the next refresh asks for a
+// requestAnimationFrame; its callback puts the newest picture on the canvas, notes the
+// refresh (Module.refreshSerial counts those noted, Module.refreshTime is the last one's
+// time, never after the time it was noted) and lets the program go on in a task of its own,
+// after the browser has drawn the refresh: the program's work is never in the refresh.
+EM_JS(void, chromaswirler_follow_refreshes, (), {
+    if (Module["waitForRefresh"]) return;
+    Module["refreshSerial"] = 0;
+    Module["refreshTime"] = 0;
+    var waiter = null;
+    var asked = false;
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function() {
+        var wake = waiter;
+        waiter = null;
+        if (wake) wake();
+    };
+    function refreshed(time) {
+        asked = false;
+        if (Module["flushPicture"]) Module["flushPicture"]();
+        Module["refreshTime"] = Math.min(time, performance.now());
+        Module["refreshSerial"] += 1;
+        if (waiter) channel.port2.postMessage(0);
+    }
+    Module["askForRefresh"] = function() {
+        if (!asked) {
+            asked = true;
+            requestAnimationFrame(refreshed);
+        }
+    };
+    Module["waitForRefresh"] = function(wake) {
+        waiter = wake;
+        Module["askForRefresh"]();
+    };
+    Module["stopWaitingForRefresh"] = function() { waiter = null; };
+});
+
+// Returns after the browser's next refresh, or after the milliseconds if none comes by then
+// (a browser that stops refreshing a page it still calls visible).
+EM_ASYNC_JS(void, chromaswirler_wait_for_refresh, (double longest_ms), {
+    await new Promise(function(resolve) {
+        var timer = setTimeout(function() {
+            Module["stopWaitingForRefresh"]();
+            resolve();
+        }, longest_ms);
+        Module["waitForRefresh"](function() {
+            clearTimeout(timer);
+            resolve();
+        });
+    });
+});
+
+EM_JS(int, chromaswirler_refresh_serial, (), { return Module["refreshSerial"]; });
+EM_JS(void, chromaswirler_ask_for_refresh, (), { Module["askForRefresh"](); });
+EM_JS(double, chromaswirler_refresh_time, (), { return Module["refreshTime"]; });
+
 // The frame log of the page (real_time_machine.h), for benchmarks: its lines go to the array
 // Module.frameLog if the page has one.
 EM_JS(void, chromaswirler_frame_log_line, (const char* line), {
@@ -51,11 +107,18 @@ namespace platform {
 
 namespace {
 
-SteadyTime PageNow() {
-    // The browser's monotonic clock (performance.now), in milliseconds with a fraction.
-    const double ms = emscripten_get_now();
+// A time of the browser's monotonic clock (performance.now), in milliseconds with a fraction.
+SteadyTime PageTime(double ms) {
     return SteadyTime(std::chrono::duration_cast<SteadyTime::duration>(
         std::chrono::duration<double, std::milli>(ms)));
+}
+
+SteadyTime PageNow() {
+    return PageTime(emscripten_get_now());
+}
+
+double Milliseconds(Nanoseconds d) {
+    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 RealTimeOptions PageTiming() {
@@ -77,10 +140,11 @@ PageMachine* g_page_machine = nullptr;
 class PageMachine final : public WebMachine {
   public:
     explicit PageMachine(const MachineOptions& options) : WebMachine(options, PageTiming()) {
-        // The frame clock of the page: the usual 60 refreshes a second of a monitor, against
-        // which --fps paces the frames as in a window. (The browser composites the canvas at
-        // its own next frame.)
+        // The refresh clock of the page, against which --fps paces the frames as in a
+        // window: the usual 60 refreshes a second of a monitor until the browser's own
+        // refreshes are seen, then theirs (TakeEvents).
         DisplayAlreadyOpen(kRefreshRate);
+        chromaswirler_follow_refreshes();
         g_page_machine = this;
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKeyDown);
     }
@@ -106,17 +170,36 @@ class PageMachine final : public WebMachine {
     // the page back to the browser for a whole refresh (unpaced frames, --fps 0) gives it back
     // here for a moment: only then does the browser show the canvas and deliver keys. While
     // the page is hidden the run waits here, and the canvas is drawn afresh when it is shown.
+    // A refresh of the browser's since the last serve sets the refresh clock by it.
     void TakeEvents() override {
         if (chromaswirler_page_hidden()) {
             chromaswirler_wait_until_visible();
             ForgetShownPicture();
         }
         if (CurrentTime() - last_yield_ > Clock().Period()) Yield(0);
+        const int serial = chromaswirler_refresh_serial();
+        if (serial != followed_refresh_) {
+            followed_refresh_ = serial;
+            const SteadyTime start = PageTime(chromaswirler_refresh_time());
+            refresh_period_.RefreshBegan(start);
+            RefreshBegan(start, refresh_period_.Period());
+        }
     }
 
-    // Gives the page to the browser until about the time (the browser decides how exactly).
+    // Gives the page to the browser until about the time. A sleep until the next refresh
+    // (the next frame's, a screen's retrace, a key's) ends at the browser's own next refresh,
+    // so that what the program draws next is drawn at once after the browser took the picture
+    // before, a whole refresh ahead of the one that shows it; a timer would wake the program
+    // as the browser likes, now and then just after its refresh instead of just before. A
+    // shorter sleep (a pause between lines) is a timer's.
     void SleepUntil(SteadyTime until, Wake) override {
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - CurrentTime()).count();
+        const SteadyTime now = CurrentTime();
+        if (until >= Clock().NextStart(now)) {
+            chromaswirler_wait_for_refresh(Milliseconds(until - now + Clock().Period()));
+            last_yield_ = CurrentTime();
+            return;
+        }
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         Yield(static_cast<unsigned>(std::max<long long>(0, ms)));
     }
 
@@ -125,7 +208,19 @@ class PageMachine final : public WebMachine {
         last_yield_ = CurrentTime();
     }
 
-    bool Present(const IndexedView& view) override { return canvas_.Present(view); }
+    // One picture between two of the browser's refreshes: a second one would replace the
+    // first on the canvas before any refresh showed it. A picture that comes too soon waits
+    // for the next refresh, which is asked for; the machine presents it then, or a newer one.
+    bool ReadyToPresent() const override {
+        if (chromaswirler_refresh_serial() != presented_at_refresh_) return true;
+        chromaswirler_ask_for_refresh();
+        return false;
+    }
+
+    bool Present(const IndexedView& view) override {
+        presented_at_refresh_ = chromaswirler_refresh_serial();
+        return canvas_.Present(view);
+    }
 
     // The canvas stays for as long as the page: the end text is shown on it.
     bool ReleaseDisplay() override { return false; }
@@ -143,6 +238,9 @@ class PageMachine final : public WebMachine {
     }
 
     SteadyTime last_yield_{};
+    int followed_refresh_ = 0;       // the browser's refresh the clock was set by last
+    int presented_at_refresh_ = -1;  // the browser's refresh after which a picture went last
+    RefreshPeriod refresh_period_{Nanoseconds(static_cast<std::int64_t>(1e9 / kRefreshRate))};
     CanvasPresenter canvas_;
     bool clicks_press_keys_ = false;
 };

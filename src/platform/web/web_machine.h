@@ -2,8 +2,11 @@
 // through the colour registers, keys from the page, real time from the browser.
 //
 // The program's loops block (a pause before every line, a screen waiting for a key); in the
-// page every wait yields to the browser instead (emscripten_sleep under Asyncify), which
-// takes in the events and shows the picture meanwhile. While the page is hidden the machine
+// page every wait yields to the browser instead (under Asyncify), which takes in the events
+// and shows the picture meanwhile. The display's refreshes are the browser's own
+// (requestAnimationFrame): a wait for the next refresh ends just after the browser's next
+// one, and the machine's refresh clock follows their times and rate, so that the program
+// draws each frame a refresh ahead of the one that shows it. While the page is hidden the machine
 // does not return from its waits at all, so a background tab costs no processor time, and the
 // run goes on where it was when the page is shown again.
 //
