@@ -10,8 +10,8 @@
 //
 // Usage: node --test page_test.mjs, with SITE (the built page's folder), NATIVE_DIGESTS (the
 // native digests program's output) and NATIVE_SCREENS (a folder with the native program's
-// pictures of its two screens after the keys of the screen tests, seed 5, Quotes:Off) in the
-// environment.
+// pictures of its two screens after the keys of the screen tests, seed 5, Quotes:Off,
+// Timer:59) in the environment.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -219,7 +219,8 @@ test('O and P open their screens and the space bar returns to the display', asyn
 for (const [keys, file] of [['O', 'config.png'], ['P', 'patterns.png'],
                            ['O29]xxxxx', 'config-edited.png'], ['P]]x]]]x', 'patterns-edited.png']]) {
   test(`the screen after the keys ${keys} is the native program's, pixel for pixel`, async () => {
-    const page = await open('?seed=5&Quotes=Off');
+    // Timer=59: a minute that ends before the keys would end the pattern and choose another.
+    const page = await open('?seed=5&Quotes=Off&Timer=59');
     await page.waitForFunction(() => document.getElementById('canvas').width === 320);
     await page.keyboard.type(keys);
     await page.waitForFunction(() => document.getElementById('canvas').width === 640,
