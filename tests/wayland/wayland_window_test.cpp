@@ -7,12 +7,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -83,6 +86,24 @@ std::vector<std::string> PlugInNestedOutput(const SwaySession& nested, std::size
         outputs = nested.Outputs();
     }
     return outputs;
+}
+
+// Whether a program listens on the Unix socket at `path`: a connection is taken. A socket's
+// file is there from its bind, before its listen, when a connection is still refused.
+bool Listening(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool taken =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return taken;
 }
 
 // The program started on the session's compositor.
@@ -822,13 +843,14 @@ TEST(WestonTest, NoBackgroundLayerRefusesTheWallpaperButAWindowRuns) {
     ChildProcess weston;
     std::string error;
     ASSERT_TRUE(weston.Start(launch, error)) << error;
+    // Until weston takes connections: its lock file comes before its socket, and the
+    // socket's file before its listen.
+    const std::string weston_socket = runtime + "/wayland-test";
     const auto deadline = Clock::now() + 10000ms;
-    while (::access((runtime + "/wayland-test.lock").c_str(), F_OK) != 0 &&
-           Clock::now() < deadline) {
+    while (!Listening(weston_socket) && Clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
     }
-    ASSERT_EQ(::access((runtime + "/wayland-test").c_str(), F_OK), 0)
-        << ReadWholeFile(launch.stderr_path);
+    ASSERT_TRUE(Listening(weston_socket)) << ReadWholeFile(launch.stderr_path);
 
     struct Case {
         std::vector<std::string> arguments;
