@@ -72,22 +72,6 @@ long long CpuNanoseconds(pid_t pid) {
     return total;
 }
 
-// Plugs an output into a sway nested in another (a window of the outer sway) and returns
-// the outputs once there are `count`, or those there at the deadline. The nested sway waits
-// for the outer one's answer before it answers swaymsg, and on a loaded machine that can take
-// longer than swaymsg waits (3 s), the output coming all the same: it is there once sway
-// lists it, whatever swaymsg said.
-std::vector<std::string> PlugInNestedOutput(const SwaySession& nested, std::size_t count) {
-    nested.Command("create_output");
-    const auto deadline = Clock::now() + 10000ms;
-    std::vector<std::string> outputs = nested.Outputs();
-    while (outputs.size() != count && Clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-        outputs = nested.Outputs();
-    }
-    return outputs;
-}
-
 // Whether a program listens on the Unix socket at `path`: a connection is taken. A socket's
 // file is there from its bind, before its listen, when a connection is still refused.
 bool Listening(const std::string& path) {
@@ -512,7 +496,8 @@ TEST_F(WaylandTest, TheWallpaperCoversEveryOutputFollowsThemAndEndsOnSigterm) {
         "the wallpaper's next frame");
 
     // An output plugged in gets the wallpaper too.
-    ASSERT_EQ(PlugInNestedOutput(nested, 2), (std::vector<std::string>{"WL-1", "WL-2"}));
+    ASSERT_TRUE(nested.Command("create_output"));
+    ASSERT_EQ(nested.Outputs(), (std::vector<std::string>{"WL-1", "WL-2"}));
     on_nested("WL-2", shows_pattern, "the wallpaper on the new output");
     ASSERT_TRUE(run.Process().Running());
 
@@ -552,7 +537,8 @@ TEST_F(WaylandTest, AWallpaperStartedWithoutOutputsTakesTheFirstThatComes) {
     ASSERT_TRUE(run.Started()) << run.StartError();
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(run.Process().Running()) << run.Err();
-    ASSERT_EQ(PlugInNestedOutput(nested, 1), std::vector<std::string>{"WL-2"});
+    ASSERT_TRUE(nested.Command("create_output"));
+    ASSERT_EQ(nested.Outputs(), std::vector<std::string>{"WL-2"});
     const auto until = Clock::now() + 8000ms;
     std::optional<Screenshot> shot;
     do {
