@@ -34,7 +34,8 @@ printf '%s\n' "$native_digests" >"$expected/digests.txt"
 # The native program's two screens after the keys that the page is given too, the run
 # ending on the screen when its keys are used up.
 while read -r keys file; do
-  "$native/chromaswirler" --headless --seed 5 --keys "$keys" --png "$expected/$file" Quotes:Off >/dev/null
+  "$native/chromaswirler" --headless --seed 5 --keys "$keys" --png "$expected/$file" Quotes:Off \
+    Timer:59 >/dev/null
 done <<'KEYS'
 O config.png
 P patterns.png

@@ -291,6 +291,9 @@ int main() {
 // (its pixels the colour indices, its palette the registers).
 extern "C" EMSCRIPTEN_KEEPALIVE void chromaswirler_save_picture() {
     if (!g_run_machine) return;
+    // The registers may have changed since the last refresh (the text screens' ramp steps
+    // every second one): the canvas shows the picture as it is now, not the refresh before.
+    platform::PresentPageNow();
     chromaswirler_flush_picture();
     const std::vector<std::uint8_t> png =
         cs::EncodeIndexedPng(g_run_machine->CaptureShownPicture());

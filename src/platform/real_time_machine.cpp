@@ -82,6 +82,12 @@ void RealTimeMachine::CloseDisplay() {
     if (ReleaseDisplay()) display_ = DisplayState::Released;
 }
 
+void RealTimeMachine::PresentNow() {
+    if (display_ != DisplayState::Open) return;
+    const IndexedView view = mode_view_.Of(Mode(), PictureBytes(), Text(), RegisterValues());
+    if (!picture_on_screen_.SameAs(view) && Present(view)) picture_on_screen_.Remember(view);
+}
+
 void RealTimeMachine::DisplayAlreadyOpen(double refreshes_per_second) {
     display_ = DisplayState::Open;
     clock_ = RefreshClock(CurrentTime(), RateOrDefault(refreshes_per_second));

@@ -84,6 +84,13 @@ class RealTimeMachine : public Machine {
     // Lets the display go (ReleaseDisplay); it is never opened again.
     void CloseDisplay() final;
 
+    // Puts the picture on the display now, without waiting for the next refresh, if the
+    // display does not show it yet: the registers or the picture changed after the last
+    // refresh (the text screens' colour ramp steps right after one). For whoever reads the
+    // display and the picture at one moment, such as the page's save, which saves what the
+    // canvas shows. Called while the program sleeps (the page runs its scripts only then).
+    void PresentNow();
+
   protected:
     explicit RealTimeMachine(const MachineOptions& options, const RealTimeOptions& real_time = {});
 

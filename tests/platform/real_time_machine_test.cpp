@@ -161,6 +161,35 @@ TEST_F(RealTimeMachineTest, APictureIsPresentedWhenItChangedOrWasLost) {
     EXPECT_EQ(machine->presents.size(), 4u);
 }
 
+// A change made right after a refresh (the text screens' colour ramp steps just after a
+// retrace) shows only at the next one; PresentNow puts it on the display at once, for a save
+// that must save what is shown, and presents nothing when the display shows the picture
+// already. The refreshes after it then find the picture on the display.
+TEST_F(RealTimeMachineTest, PresentNowShowsAChangeBeforeTheNextRefresh) {
+    auto machine = Make(60);
+    machine->SetGraphicsMode();
+    machine->WaitRetrace();
+    machine->WaitRetrace();
+    ASSERT_EQ(machine->presents.size(), 1u);
+    machine->PresentNow();
+    EXPECT_EQ(machine->presents.size(), 1u);
+
+    const std::int64_t refresh = machine->Clock().RefreshAt(g_now);
+    machine->Picture()[0] = 7;
+    machine->ColourRegisters()[7] = {0, 63, 0};
+    machine->PresentNow();
+    ASSERT_EQ(machine->presents.size(), 2u);
+    EXPECT_EQ(machine->presents.back().first_byte, 7);
+    EXPECT_EQ(machine->presents.back().refresh, refresh);
+    machine->PresentNow();
+    for (int i = 0; i < 3; ++i) machine->WaitRetrace();
+    EXPECT_EQ(machine->presents.size(), 2u);
+
+    machine->SetTextMode();
+    machine->PresentNow();
+    EXPECT_EQ(machine->presents.size(), 3u);
+}
+
 // The display opens at the first switch to graphics, once; before it no key can come, and a
 // key read ends the run rather than waiting for ever.
 TEST_F(RealTimeMachineTest, TheDisplayOpensAtTheFirstSwitchToGraphicsOnly) {

@@ -240,17 +240,24 @@ TEST_P(KWinFractionalTest, EveryDevicePixelIsThePictureScaledOrBlack) {
         << "; stderr: " << run.Err();
     // Catch the next frame as it appears, and end the run at once, nearly a second before
     // the frame after: KWin's screenshot is the output as composited, so the frame caught is
-    // whole, and the sooner the end, the surer the export has the registers it shows, also
-    // on a loaded machine.
-    const std::optional<Screenshot> shown =
-        SurfaceUntil([&](const Screenshot& s) { return s != *last; });
-    ASSERT_TRUE(shown && *shown != *last) << "no new frame came";
+    // whole. The export is the last frame drawn, and an end that comes late (a loaded
+    // machine) lets one more frame come; so the surface is read on until the program has
+    // ended, and the last frame it showed is the one compared.
+    std::optional<Screenshot> shown =
+        SurfaceUntil([&](const Screenshot& s) { return s != *last && showing_the_field(s); });
+    ASSERT_TRUE(shown && *shown != *last && showing_the_field(*shown)) << "no new frame came";
     // A window ends as its close button ends it, full screen and wallpaper by SIGTERM, as a
     // session's end or a saver's stop sends it.
     if (c.role == Role::Window) {
         ASSERT_TRUE(session_.CloseWindow(kAppId));
     } else {
         run.Process().Signal(SIGTERM);
+    }
+    const auto end_deadline = Clock::now() + 5000ms;
+    while (run.Process().Running() && Clock::now() < end_deadline) {
+        // A read that ends after the surface went (what is behind it) is no frame.
+        auto s = session_.CaptureOutput(kOutput, 0, 0, c.buffer_width, c.buffer_height);
+        if (s && showing_the_field(*s)) shown = std::move(s);
     }
     ExpectNormalEnd(run);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -207,8 +208,18 @@ ToolResult SwaySession::Run(const std::vector<std::string>& argv, Milliseconds t
 }
 
 bool SwaySession::Command(const std::string& command) const {
+    const auto started = Clock::now();
     const ToolResult result = Run({"swaymsg", command});
-    return result.status.exited && result.status.code == 0;
+    if (result.status.exited && result.status.code == 0) return true;
+    // What sway answered, and how long it took, for the test's log: a refused command and
+    // one that sway did not answer in time look alike to the test.
+    std::fprintf(
+        stderr, "swaymsg '%s': %s after %lld ms; it wrote: %s\n", command.c_str(),
+        Describe(result.status).c_str(),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()),
+        result.out.c_str());
+    return false;
 }
 
 std::vector<std::string> SwaySession::Outputs() const {

@@ -7,12 +7,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -67,6 +70,24 @@ long long CpuNanoseconds(pid_t pid) {
         if (in >> on_cpu) total += on_cpu;
     }
     return total;
+}
+
+// Whether a program listens on the Unix socket at `path`: a connection is taken. A socket's
+// file is there from its bind, before its listen, when a connection is still refused.
+bool Listening(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool taken =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return taken;
 }
 
 // The program started on the session's compositor.
@@ -249,17 +270,39 @@ TEST_P(WaylandPictureTest, EveryPixelIsThePictureScaledOrBlack) {
     if (!c.wallpaper) {
         EXPECT_EQ(session_.FullScreen(kAppId), c.full_screen);
     }
-    // Catch the next frame as it appears and read it once it is surely on the output.
-    const std::optional<Screenshot> next =
-        surface_until([&](const Screenshot& s) { return s != *last; });
-    ASSERT_TRUE(next && *next != *last) << "no new frame came";
-    std::this_thread::sleep_for(100ms);
-    const std::optional<Screenshot> shown = surface_until([](const Screenshot&) { return true; });
-    ASSERT_TRUE(shown);
+    // The surface read where it is now: grim reads the output as sway composited it, so each
+    // picture read is one whole frame.
+    std::optional<DesktopRect> rect;
+    if (!c.wallpaper) {
+        rect = session_.WindowRect(kAppId);
+        ASSERT_TRUE(rect);
+    }
+    const auto read_surface = [&] {
+        return c.wallpaper ? session_.CaptureOutput("HEADLESS-1") : session_.Capture(*rect);
+    };
+    // The end is asked for as soon as the next frame shows, nearly a second before the frame
+    // after. The export is the last frame drawn; the space bar is noticed only after a
+    // frame's second, so a key that comes late (a loaded machine) lets one more frame come,
+    // and that one is exported. So the surface is read on until the program has ended, and
+    // the last frame it showed is the one compared.
+    std::optional<Screenshot> shown;
+    const auto deadline = Clock::now() + 8000ms;
+    do {
+        shown = read_surface();
+        if (shown && *shown != *last && showing_the_field(*shown)) break;
+        std::this_thread::sleep_for(5ms);
+    } while (Clock::now() < deadline);
+    ASSERT_TRUE(shown && *shown != *last && showing_the_field(*shown)) << "no new frame came";
     if (c.wallpaper) {
         run.Process().Signal(SIGTERM);
     } else {
         ASSERT_TRUE(session_.Type({" "}));
+    }
+    const auto end_deadline = Clock::now() + 5000ms;
+    while (run.Process().Running() && Clock::now() < end_deadline) {
+        // A read that ends after the surface went (the desktop behind it, the text mode)
+        // is no frame.
+        if (auto s = read_surface(); s && showing_the_field(*s)) shown = std::move(s);
     }
     ExpectNormalEnd(run);
 
@@ -786,13 +829,14 @@ TEST(WestonTest, NoBackgroundLayerRefusesTheWallpaperButAWindowRuns) {
     ChildProcess weston;
     std::string error;
     ASSERT_TRUE(weston.Start(launch, error)) << error;
+    // Until weston takes connections: its lock file comes before its socket, and the
+    // socket's file before its listen.
+    const std::string weston_socket = runtime + "/wayland-test";
     const auto deadline = Clock::now() + 10000ms;
-    while (::access((runtime + "/wayland-test.lock").c_str(), F_OK) != 0 &&
-           Clock::now() < deadline) {
+    while (!Listening(weston_socket) && Clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
     }
-    ASSERT_EQ(::access((runtime + "/wayland-test").c_str(), F_OK), 0)
-        << ReadWholeFile(launch.stderr_path);
+    ASSERT_TRUE(Listening(weston_socket)) << ReadWholeFile(launch.stderr_path);
 
     struct Case {
         std::vector<std::string> arguments;

@@ -10,8 +10,8 @@
 //
 // Usage: node --test page_test.mjs, with SITE (the built page's folder), NATIVE_DIGESTS (the
 // native digests program's output) and NATIVE_SCREENS (a folder with the native program's
-// pictures of its two screens after the keys of the screen tests, seed 5, Quotes:Off) in the
-// environment.
+// pictures of its two screens after the keys of the screen tests, seed 5, Quotes:Off,
+// Timer:59) in the environment.
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -131,6 +131,21 @@ function readIndexedPng(bytes) {
   return {width, height, palette, indices};
 }
 
+// The first pixel of the canvas (RGBA) that is not the colour of its index in the picture
+// through the picture's palette, described; '' if there is none.
+function canvasMismatch(picture, rgba) {
+  for (let i = 0; i < picture.indices.length; ++i) {
+    const c = picture.indices[i];
+    const expected = [...picture.palette.subarray(3 * c, 3 * c + 3), 255].join();
+    const actual = rgba.slice(4 * i, 4 * i + 4).join();
+    if (actual !== expected) {
+      return `pixel (${i % picture.width}, ${Math.floor(i / picture.width)}): ${actual} for ` +
+             `index ${c}, register ${expected}`;
+    }
+  }
+  return '';
+}
+
 function fnv1a(bytes) {
   let hash = 0xcbf29ce484222325n;
   for (const b of bytes) hash = BigInt.asUintN(64, (hash ^ BigInt(b)) * 0x100000001b3n);
@@ -147,33 +162,22 @@ function nativeDigestOf(pattern) {
 for (const pattern of [0, 39, 63]) {
   test(`Mirror 9 shows the field of pattern ${pattern} through the registers, pixel for pixel`,
        async () => {
-    // One frame a second: between two frames the registers stand still, so that a picture
-    // read between them is the one drawn with them.
+    // One frame a second: the saved picture is the last frame, and the canvas shows it,
+    // whenever it is read (the save puts a shift that no refresh showed yet on the canvas
+    // first). Read three times, the frames moving on in between.
     const page = await open(`?Mirror=9&Static=0&Pattern=${pattern}&Timer=59&fps=1&seed=5`);
     await page.waitForFunction(() => document.getElementById('canvas').width === 320);
     await sleep(1500);
-    let mismatch = '';
-    for (let attempt = 0; attempt < 6; ++attempt) {
+    for (let read = 0; read < 3; ++read) {
+      if (read > 0) await sleep(300 + 150 * read);
       const {png, rgba, width, height} = await savedPictureAndCanvas(page);
       const picture = readIndexedPng(png);
       assert.equal(width, 320);
       assert.equal(height, 200);
       assert.equal(fnv1a(picture.indices), nativeDigestOf(pattern),
                    'the field differs from the native program\'s');
-      mismatch = '';
-      for (let i = 0; i < 64000 && !mismatch; ++i) {
-        const c = picture.indices[i];
-        const expected = [picture.palette[3 * c], picture.palette[3 * c + 1],
-                          picture.palette[3 * c + 2], 255];
-        const actual = rgba.slice(4 * i, 4 * i + 4);
-        if (actual.join() !== expected.join())
-          mismatch = `pixel (${i % 320}, ${Math.floor(i / 320)}): ${actual} for index ${c}, ` +
-                     `register ${expected}`;
-      }
-      if (!mismatch) break;
-      await sleep(300);  // read right between a shift and the refresh that shows it
+      assert.equal(canvasMismatch(picture, rgba), '', `read ${read}`);
     }
-    assert.equal(mismatch, '');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -215,15 +219,18 @@ test('O and P open their screens and the space bar returns to the display', asyn
 for (const [keys, file] of [['O', 'config.png'], ['P', 'patterns.png'],
                            ['O29]xxxxx', 'config-edited.png'], ['P]]x]]]x', 'patterns-edited.png']]) {
   test(`the screen after the keys ${keys} is the native program's, pixel for pixel`, async () => {
-    const page = await open('?seed=5&Quotes=Off');
+    // Timer=59: a minute that ends before the keys would end the pattern and choose another.
+    const page = await open('?seed=5&Quotes=Off&Timer=59');
     await page.waitForFunction(() => document.getElementById('canvas').width === 320);
     await page.keyboard.type(keys);
     await page.waitForFunction(() => document.getElementById('canvas').width === 640,
                                {timeout: 5000});
     const native = readIndexedPng(fs.readFileSync(path.join(nativeScreens, file)));
+    // Until the screen has taken the keys. The canvas shows what is saved at every read:
+    // the colour ramp steps every second refresh, and a step that no refresh showed yet is
+    // put on the canvas by the save.
     let differences = -1;
-    let mismatch = '';
-    for (let attempt = 0; attempt < 6 && (differences !== 0 || mismatch); ++attempt) {
+    for (let attempt = 0; attempt < 6 && differences !== 0; ++attempt) {
       await sleep(300);
       const {png, rgba} = await savedPictureAndCanvas(page);
       const shown = readIndexedPng(png);
@@ -232,15 +239,15 @@ for (const [keys, file] of [['O', 'config.png'], ['P', 'patterns.png'],
       differences = 0;
       for (let i = 0; i < shown.indices.length; ++i)
         differences += shown.indices[i] !== native.indices[i];
-      mismatch = '';
-      for (let i = 0; i < shown.indices.length && !mismatch; ++i) {
-        const c = shown.indices[i];
-        const expected = [...shown.palette.subarray(3 * c, 3 * c + 3), 255].join();
-        if (rgba.slice(4 * i, 4 * i + 4).join() !== expected) mismatch = `pixel ${i}`;
-      }
+      assert.equal(canvasMismatch(shown, rgba), '', `read ${attempt}`);
     }
     assert.equal(differences, 0);
-    assert.equal(mismatch, '');
+    // Then at moments spread over the ramp's two refreshes, one ramp step or more apart.
+    for (let read = 0; read < 4; ++read) {
+      await sleep(40 + 11 * read);
+      const {png, rgba} = await savedPictureAndCanvas(page);
+      assert.equal(canvasMismatch(readIndexedPng(png), rgba), '', `read ${read} after the keys`);
+    }
     await page.close();
   });
 }

@@ -255,6 +255,10 @@ void SetPageClicksPressKeys(bool on) {
     if (g_page_machine) g_page_machine->SetClicksPressKeys(on);
 }
 
+void PresentPageNow() {
+    if (g_page_machine) g_page_machine->PresentNow();
+}
+
 std::string PageQuery() {
     char* text = chromaswirler_page_query();
     std::string query(text);

@@ -34,6 +34,10 @@ std::unique_ptr<Machine> CreateWebMachine(const MachineOptions& options);
 // is on (WebMachine::SetClicksPressKeys).
 void SetPageClicksPressKeys(bool on);
 
+// Puts the page's picture on the canvas now if the canvas does not show it yet
+// (RealTimeMachine::PresentNow), so that what is saved is what is shown.
+void PresentPageNow();
+
 // The query of the page's address ("?Mirror=4&..."), or an empty text.
 std::string PageQuery();
 
