@@ -109,7 +109,7 @@ TEST_F(MonitorTest, FullScreenCoversTheMonitorChosenInXrandrsOrder) {
         all.insert(all.end(), c.arguments.begin(), c.arguments.end());
         ProgramRun run(screen_, all);
         ASSERT_TRUE(run.Started()) << run.StartError();
-        ASSERT_NE(run.WaitForWindow(), 0u) << run.Err();
+        ASSERT_NE(run.WaitForWindow(), 0u) << run.Err() << run.Out();
         const Rect wanted = monitors[c.listed];
         EXPECT_EQ(Describe(WaitForPlace(run, wanted)), Describe(wanted));
         // A space that comes while the window is still being set up may be lost: pressed
@@ -121,6 +121,9 @@ TEST_F(MonitorTest, FullScreenCoversTheMonitorChosenInXrandrsOrder) {
         }
         ASSERT_TRUE(status);
         EXPECT_TRUE(status->exited && status->code == 0) << run.Err();
+        // A press cut short under load may leave the key down, and the server's repeat would
+        // then end the next case's run as soon as its window has the focus.
+        RunTool({"xdotool", "keyup", "space"}, screen_.Display());
     }
 }
 
