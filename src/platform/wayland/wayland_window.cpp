@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/window_title.h"
+
 namespace platform {
 
 WaylandWindow::WaylandWindow(WaylandConnection& connection, bool full_screen, int width, int height)
@@ -10,7 +12,7 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, bool full_screen, in
     xdg_surface_add_listener(xdg_surface_, &kXdgSurfaceListener, this);
     toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
     xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
-    xdg_toplevel_set_title(toplevel_, "Chromaswirler");
+    xdg_toplevel_set_title(toplevel_, kWindowTitle);
     xdg_toplevel_set_app_id(toplevel_, "chromaswirler");
     if (connection.DecorationManager() != nullptr) {
         decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(
